@@ -1,0 +1,413 @@
+// Reading a group's kit with toml++.
+#include "tools/kit/kit_file.h"
+
+#include <toml++/toml.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+
+#include "base/load_result.h"
+#include "engine3d/object_loader.h"
+#include "music/memory_file.h"
+#include "music/xm_loader.h"
+#include "shell/nfo_check.h"
+#include "tools/code_page_437.h"
+#include "tools/file_bytes.h"
+#include "tools/image_import.h"
+#include "tools/object_import.h"
+#include "tools/object_report.h"
+
+namespace tools::kit {
+namespace {
+
+namespace fs = std::filesystem;
+using assets::AssetRecipe;
+using assets::Rgb;
+
+// What a key holds: text, a file's path (relative to the kit), a list of colours, or a shade 1..15.
+enum class Kind { text, path, colours, shade };
+
+struct KnownKey {
+  const char* section;
+  const char* name;
+  Kind kind;
+};
+
+// Every key a kit may hold. Anything else is a mistake the group wants to hear about (a misspelt key
+// would otherwise leave the default in place without a word).
+constexpr KnownKey known_keys[] = {
+    {"logo", "lettering", Kind::text},        {"logo", "tagline", Kind::text},
+    {"logo", "image", Kind::path},            {"banner", "lettering", Kind::text},
+    {"banner", "subtitle", Kind::text},       {"banner", "image", Kind::path},
+    {"credits", "text", Kind::text},          {"credits", "image", Kind::path},
+    {"blob", "image", Kind::path},            {"colours", "logo", Kind::colours},
+    {"colours", "chrome", Kind::colours},     {"colours", "credits", Kind::colours},
+    {"colours", "gold", Kind::colours},       {"colours", "scroll_font_top", Kind::shade},
+    {"colours", "scroll_font_foot", Kind::shade}, {"scroll", "greetings", Kind::text},
+    {"scroll", "credits", Kind::text},        {"nfo", "text", Kind::text},
+    {"nfo", "file", Kind::path},              {"music", "file", Kind::path},
+    {"object", "file", Kind::path},
+};
+
+constexpr std::size_t max_colour_stops = 16;
+
+const char* kind_words(Kind kind) {
+  switch (kind) {
+    case Kind::text: return "text in quotes";
+    case Kind::path: return "a file name in quotes";
+    case Kind::colours: return "a list of colours such as [\"#141e5a\", \"#ffffff\"]";
+    case Kind::shade: return "a whole number from 1 to 15";
+  }
+  return "";
+}
+
+bool holds_kind(const toml::node& node, Kind kind) {
+  switch (kind) {
+    case Kind::text:
+    case Kind::path: return node.is_string();
+    case Kind::colours: return node.is_array();
+    case Kind::shade: return node.is_integer();
+  }
+  return false;
+}
+
+const char* type_words(const toml::node& node) {
+  switch (node.type()) {
+    case toml::node_type::table: return "a table";
+    case toml::node_type::array: return "a list";
+    case toml::node_type::string: return "text";
+    case toml::node_type::integer: return "a whole number";
+    case toml::node_type::floating_point: return "a decimal number";
+    case toml::node_type::boolean: return "true or false";
+    default: return "a date or time";
+  }
+}
+
+int line_of(const toml::node& node) { return static_cast<int>(node.source().begin.line); }
+
+// Reads one kit into one recipe; the first problem stops it.
+class KitReader {
+ public:
+  KitReader(const toml::table& root, fs::path folder, std::FILE* progress, KitProblem& problem)
+      : root_(root), folder_(std::move(folder)), progress_(progress), problem_(problem) {}
+
+  bool read(AssetRecipe& recipe) {
+    return keys_are_known() && read_logo(recipe) && read_banner(recipe) && read_credits(recipe) &&
+           read_blob(recipe) && read_colours(recipe) && read_scroll(recipe) && read_nfo(recipe) &&
+           read_music(recipe) && read_object(recipe);
+  }
+
+ private:
+  bool fail(const std::string& key, int line, const std::string& why) {
+    problem_ = {key, line, why};
+    return false;
+  }
+
+  bool keys_are_known() {
+    for (const auto& [section, node] : root_) {
+      const std::string name(section.str());
+      const toml::table* table = node.as_table();
+      const bool known = std::any_of(std::begin(known_keys), std::end(known_keys),
+                                     [&](const KnownKey& k) { return name == k.section; });
+      if (!known) return fail(name, line_of(node), "unknown key");
+      if (!table) return fail(name, line_of(node), std::string("must be a table ([") + name + "]), not " + type_words(node));
+      for (const auto& [key, value] : *table) {
+        if (!key_is_known(name, std::string(key.str()), value)) return false;
+      }
+    }
+    return true;
+  }
+
+  bool key_is_known(const std::string& section, const std::string& key, const toml::node& value) {
+    const std::string full = section + "." + key;
+    for (const KnownKey& k : known_keys) {
+      if (section != k.section || key != k.name) continue;
+      if (holds_kind(value, k.kind)) return true;
+      return fail(full, line_of(value), std::string("must be ") + kind_words(k.kind) + ", not " + type_words(value));
+    }
+    return fail(full, line_of(value), "unknown key");
+  }
+
+  const toml::node* find(const char* section, const char* key) const {
+    const toml::table* table = root_[section].as_table();
+    return table ? table->get(key) : nullptr;
+  }
+
+  // The text at section.key, if the kit has it.
+  std::optional<std::string> text(const char* section, const char* key) const {
+    const toml::node* node = find(section, key);
+    if (!node) return std::nullopt;
+    return node->value<std::string>();
+  }
+
+  std::string full_key(const char* section, const char* key) const { return std::string(section) + "." + key; }
+  int line(const char* section, const char* key) const {
+    const toml::node* node = find(section, key);
+    return node ? line_of(*node) : 0;
+  }
+
+  // A picture's lettering at section.key into `into`, checked against the picture; false after a problem.
+  bool lettering(const char* section, const char* key, std::string& into,
+                 const std::function<std::string(const std::string&)>& problem_of) {
+    const auto value = text(section, key);
+    if (!value) return true;
+    if (const std::string why = problem_of(*value); !why.empty()) return fail(full_key(section, key), line(section, key), why);
+    into = *value;
+    return true;
+  }
+
+  // The picture of a slot from the kit's image key, if it has one; `lettering_keys` may not be given too.
+  bool picture(const char* section, ImageSlot slot, std::initializer_list<const char*> lettering_keys,
+               const std::vector<Rgb>& gold, std::optional<assets::IndexedImage>& into) {
+    const auto path = text(section, "image");
+    if (!path) return true;
+    for (const char* key : lettering_keys) {
+      if (find(section, key)) {
+        return fail(full_key(section, "image"), line(section, "image"),
+                    std::string("given with ") + section + "." + key + ": the picture replaces the lettering, keep one");
+      }
+    }
+    const auto bytes = file_of(section, "image");
+    if (!bytes) return false;
+    std::string failure;
+    const auto imported = import_image(*bytes, *path, slot, gold, failure);
+    if (!imported) return fail(full_key(section, "image"), line(section, "image"), failure);
+    std::fprintf(progress_, "%s\n", imported->summary.c_str());
+    into = imported->picture;
+    return true;
+  }
+
+  // The bytes of the file named at section.key, found from the kit's folder.
+  std::optional<std::vector<std::uint8_t>> file_of(const char* section, const char* key) {
+    const fs::path path = folder_ / *text(section, key);
+    std::string failure;
+    auto bytes = read_file_bytes(path.string(), &failure);
+    if (!bytes) fail(full_key(section, key), line(section, key), failure);
+    return bytes;
+  }
+
+  bool read_logo(AssetRecipe& recipe) {
+    return lettering("logo", "lettering", recipe.logo.lettering,
+                     [](const std::string& t) { return assets::logo_lettering_problem(t, false); }) &&
+           lettering("logo", "tagline", recipe.logo.tagline,
+                     [](const std::string& t) { return assets::logo_lettering_problem(t, true); }) &&
+           picture("logo", ImageSlot::logo, {"lettering", "tagline"}, {}, recipe.logo_picture);
+  }
+
+  bool read_banner(AssetRecipe& recipe) {
+    return lettering("banner", "lettering", recipe.banner.lettering,
+                     [](const std::string& t) { return assets::banner_lettering_problem(t, false); }) &&
+           lettering("banner", "subtitle", recipe.banner.subtitle,
+                     [](const std::string& t) { return assets::banner_lettering_problem(t, true); }) &&
+           picture("banner", ImageSlot::banner, {"lettering", "subtitle"}, {}, recipe.banner_picture);
+  }
+
+  // The gold is read before the strip, since an imported strip carries the gold rule too.
+  bool read_credits(AssetRecipe& recipe) {
+    if (!colour_list("gold", recipe.credits.gold, false)) return false;
+    return lettering("credits", "text", recipe.credits.text, assets::credits_text_problem) &&
+           picture("credits", ImageSlot::credits, {"text"}, recipe.credits.gold, recipe.credits_picture);
+  }
+
+  bool read_blob(AssetRecipe& recipe) { return picture("blob", ImageSlot::blob, {}, {}, recipe.blob_picture); }
+
+  // A colour list at colours.key into `into`: two to sixteen "#rrggbb" stops, each at least as bright as
+  // the one before when `rising`.
+  bool colour_list(const char* key, std::vector<Rgb>& into, bool rising) {
+    const toml::node* node = find("colours", key);
+    if (!node) return true;
+    const toml::array& list = *node->as_array();
+    const std::string full = full_key("colours", key);
+    if (list.size() < 2 || list.size() > max_colour_stops) {
+      return fail(full, line_of(*node), "needs from 2 to " + std::to_string(max_colour_stops) + " colours");
+    }
+    std::vector<Rgb> stops;
+    for (const toml::node& item : list) {
+      const auto colour = colour_of(item);
+      if (!colour) return fail(full, line_of(item), "each colour is \"#rrggbb\" (six hexadecimal digits)");
+      if (rising && !stops.empty() && brightness(*colour) < brightness(stops.back())) {
+        return fail(full, line_of(item),
+                    "each colour must be at least as bright (red + green + blue) as the one before: the lit logo "
+                    "reads the relief from the palette's brightness");
+      }
+      stops.push_back(*colour);
+    }
+    into = stops;
+    return true;
+  }
+
+  static int brightness(Rgb c) { return c.r + c.g + c.b; }
+
+  static std::optional<Rgb> colour_of(const toml::node& item) {
+    const auto text = item.value<std::string>();
+    if (!text || text->size() != 7 || (*text)[0] != '#') return std::nullopt;
+    for (std::size_t i = 1; i < 7; ++i) {
+      if (!std::isxdigit(static_cast<unsigned char>((*text)[i]))) return std::nullopt;
+    }
+    const unsigned long value = std::stoul(text->substr(1), nullptr, 16);
+    return Rgb{static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
+               static_cast<std::uint8_t>(value)};
+  }
+
+  bool shade(const char* key, int& into) {
+    const toml::node* node = find("colours", key);
+    if (!node) return true;
+    const std::int64_t value = node->as_integer()->get();
+    if (value < 1 || value > 15) return fail(full_key("colours", key), line_of(*node), "must be from 1 to 15");
+    into = static_cast<int>(value);
+    return true;
+  }
+
+  bool read_colours(AssetRecipe& recipe) {
+    return colour_list("logo", recipe.logo.colours, true) && colour_list("chrome", recipe.banner.chrome, false) &&
+           colour_list("credits", recipe.credits.chrome, false) && shade("scroll_font_top", recipe.scroll_font.top) &&
+           shade("scroll_font_foot", recipe.scroll_font.foot);
+  }
+
+  bool scroll_line(const char* key, std::string& into) {
+    const auto value = text("scroll", key);
+    if (!value) return true;
+    if (const std::string why = assets::scroll_text_problem(*value); !why.empty()) {
+      return fail(full_key("scroll", key), line("scroll", key), why);
+    }
+    into = *value;
+    return true;
+  }
+
+  bool read_scroll(AssetRecipe& recipe) {
+    return scroll_line("greetings", recipe.greetings) && scroll_line("credits", recipe.credits_line);
+  }
+
+  bool read_nfo(AssetRecipe& recipe) {
+    const bool inline_text = find("nfo", "text") != nullptr;
+    const bool from_file = find("nfo", "file") != nullptr;
+    if (inline_text && from_file) return fail("nfo.file", line("nfo", "file"), "given with nfo.text: keep one");
+    if (!inline_text && !from_file) return true;
+    const char* key = inline_text ? "text" : "file";
+    std::string utf8;
+    if (inline_text) {
+      utf8 = *text("nfo", "text");
+    } else {
+      const auto bytes = file_of("nfo", "file");
+      if (!bytes) return false;
+      utf8.assign(bytes->begin(), bytes->end());
+    }
+    Cp437Problem problem;
+    auto cp437 = nfo_bytes_of_utf8(utf8, problem);
+    if (!cp437) return fail(full_key("nfo", key), line("nfo", key), conversion_words(problem));
+    if (cp437->size() + shell::nfo_trailer_size > static_cast<std::size_t>(shell::nfo_max_bytes)) {
+      return fail(full_key("nfo", key), line("nfo", key), "is over 1 MiB, and the intro fails such an NFO unread");
+    }
+    recipe.nfo_text = std::move(*cp437);
+    return true;
+  }
+
+  static std::string conversion_words(const Cp437Problem& problem) {
+    const std::string where = "line " + std::to_string(problem.line) + " of the text";
+    if (problem.character == 0) return where + " is not UTF-8";
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(problem.character));
+    return where + ", column " + std::to_string(problem.column) + ": '" + encode_utf8(problem.character) + "' (" +
+           code + ") has no place in code page 437, the NFO's character set";
+  }
+
+  bool read_music(AssetRecipe& recipe) {
+    if (!find("music", "file")) return true;
+    auto bytes = file_of("music", "file");
+    if (!bytes) return false;
+    // Loaded as the intro loads it: a module the intro refuses would leave the intro silent.
+    music::install_served_bytes(*bytes);
+    base::LoadResult result;
+    const music::OwnedModule module = music::load_module("music.xm", result);
+    if (!module) return fail("music.file", line("music", "file"), "the intro's loader refuses it: " + result.reason);
+    std::fprintf(progress_, "%s: loads as the intro loads it\n", text("music", "file")->c_str());
+    recipe.music = std::move(*bytes);
+    return true;
+  }
+
+  static bool ends_with(std::string name, const char* suffix) {
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string s(suffix);
+    return name.size() >= s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0;
+  }
+
+  bool read_object(AssetRecipe& recipe) {
+    if (!find("object", "file")) return true;
+    const std::string name = *text("object", "file");
+    if (!ends_with(name, ".obj") && !ends_with(name, ".3d")) {
+      return fail("object.file", line("object", "file"), "must name a Wavefront model (.obj) or an object file (.3d)");
+    }
+    const auto bytes = file_of("object", "file");
+    if (!bytes) return false;
+    if (bytes->size() > static_cast<std::size_t>(engine3d::object_max_file_bytes)) {
+      return fail("object.file", line("object", "file"), "is larger than the intro takes an object file");
+    }
+    const std::string content(bytes->begin(), bytes->end());
+    return ends_with(name, ".obj") ? obj_model(name, content, recipe) : object_file(name, content, recipe);
+  }
+
+  bool obj_model(const std::string& name, const std::string& content, AssetRecipe& recipe) {
+    std::vector<std::string> report;
+    auto imported = import_object(content, name, report);
+    if (!imported) {
+      std::string why;
+      for (std::size_t i = 0; i < report.size(); ++i) why += (i ? "; " : "") + report[i];
+      return fail("object.file", line("object", "file"), why);
+    }
+    for (const std::string& said : report) std::fprintf(progress_, "%s\n", said.c_str());
+    recipe.object_text = std::move(*imported);
+    return true;
+  }
+
+  // An object file is taken as it is, once the intro's parser and the obj check pass it.
+  bool object_file(const std::string& name, const std::string& content, AssetRecipe& recipe) {
+    auto object = std::make_unique<engine3d::Object3D>();
+    const base::LoadResult parsed = engine3d::parse_object(content, *object);
+    if (!parsed.loaded()) return fail("object.file", line("object", "file"), name + ": " + parsed.reason);
+    if (!inspect_object(*object).ships()) {
+      return fail("object.file", line("object", "file"),
+                  name + " is open, inside out or has faces with no area (zarn-tool obj check " + name + " says where)");
+    }
+    recipe.object_text = content;
+    return true;
+  }
+
+  const toml::table& root_;
+  fs::path folder_;
+  std::FILE* progress_;
+  KitProblem& problem_;
+};
+
+}  // namespace
+
+std::string problem_line(const fs::path& kit, const KitProblem& problem) {
+  std::string line = kit.string();
+  if (problem.line > 0) line += " line " + std::to_string(problem.line);
+  return line + ", " + problem.key + ": " + problem.why;
+}
+
+std::optional<AssetRecipe> read_kit(const fs::path& path, std::FILE* progress, KitProblem& problem) {
+  std::string failure;
+  const auto bytes = read_file_bytes(path.string(), &failure);
+  if (!bytes) {
+    problem = {"kit", 0, failure};
+    return std::nullopt;
+  }
+  toml::table root;
+  try {
+    root = toml::parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), path.string());
+  } catch (const toml::parse_error& error) {
+    problem = {"TOML", static_cast<int>(error.source().begin.line), std::string(error.description())};
+    return std::nullopt;
+  }
+  AssetRecipe recipe;
+  KitReader reader(root, path.parent_path(), progress, problem);
+  if (!reader.read(recipe)) return std::nullopt;
+  return recipe;
+}
+
+}  // namespace tools::kit
