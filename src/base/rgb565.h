@@ -21,6 +21,19 @@ constexpr std::uint16_t pack_rgb565(std::int32_t r, std::int32_t g, std::int32_t
   return static_cast<std::uint16_t>(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3));
 }
 
+// A colour of 8 bits a channel, as pictures outside the frame buffer hold it (PNG, a BMP's palette).
+struct Rgb888 {
+  std::uint8_t r = 0, g = 0, b = 0;
+};
+
+// An RGB565 pixel widened to 8 bits a channel by repeating each channel's top bits, so that full stays 255
+// and black stays 0.
+constexpr Rgb888 unpack_rgb565(std::uint16_t p) {
+  const int r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
+  return {static_cast<std::uint8_t>((r << 3) | (r >> 2)), static_cast<std::uint8_t>((g << 2) | (g >> 4)),
+          static_cast<std::uint8_t>((b << 3) | (b >> 2))};
+}
+
 // Entry i is the RGB565 pixel with only that one component at intensity i.
 struct ColourTables {
   std::array<std::int32_t, 256> red{};
