@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "tools/assets/asset_set.h"
 
@@ -22,12 +24,22 @@ struct KitProblem {
 // The kit file's problem as one line: "KIT.toml line 12, logo.lettering: why".
 std::string problem_line(const std::filesystem::path& kit, const KitProblem& problem);
 
-// Reads the kit at `path` into a recipe: keys left out keep the default set's value, and files are
-// found relative to the kit file's folder. Pictures and the object are imported as `zarn-tool import`
-// does, the music is loaded as the intro loads it, and what was done is said on `progress`. Nothing when
-// the kit has an unknown key, a value of the wrong type or out of range, a file that is missing or
-// unusable: `problem` names the first.
-std::optional<assets::AssetRecipe> read_kit(const std::filesystem::path& path, std::FILE* progress,
-                                            KitProblem& problem);
+// A kit as read: the recipe the asset set is made from, and every file read for it.
+struct Kit {
+  assets::AssetRecipe recipe;
+  std::vector<std::filesystem::path> inputs;  // the kit file first, each with its symbolic links followed
+};
+
+// Reads the kit at `path` (a regular file of at most 1 MiB) into a recipe: keys left out keep the default
+// set's value, and files are found relative to the kit file's folder, in it or below it only. Pictures
+// and the object are imported as `zarn-tool import` does, the music is loaded as the intro loads it, and
+// every file read and what was done with it is said on `progress` (none: nothing is said). Nothing when
+// the kit has an unknown key, a value of the wrong type or out of range, a file that is missing, unusable
+// or outside the kit's folder: `problem` names the first.
+std::optional<Kit> read_kit(const std::filesystem::path& path, std::FILE* progress, KitProblem& problem);
+
+// As read_kit, with the kit file's text already read from `path`.
+std::optional<Kit> read_kit_text(std::string_view text, const std::filesystem::path& path, std::FILE* progress,
+                                 KitProblem& problem);
 
 }  // namespace tools::kit
