@@ -2,7 +2,7 @@
 # Fuzzes the program's file readers, its module replay and the tools' imports and kit reader with libFuzzer,
 # under AddressSanitizer and UndefinedBehaviorSanitizer, in its own clang build tree (build/fuzz).
 #
-#   scripts/fuzz.sh TARGET SECONDS [RUNS]   fuzz one target (bmp script nfo object obj xm xm_play image kit)
+#   scripts/fuzz.sh TARGET SECONDS [RUNS]   fuzz one target (bmp script nfo group object obj xm xm_play image kit)
 #                                           for SECONDS, or until it has made RUNS runs when that comes first
 #   scripts/fuzz.sh all SECONDS [RUNS]      every target in turn, SECONDS (and RUNS) each
 #   scripts/fuzz.sh regress                 every target once over its seed files and committed findings (test.sh)
@@ -16,7 +16,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(bmp script nfo object obj xm xm_play image kit)
+targets=(bmp script nfo group object obj xm xm_play image kit)
 usage_line() { echo "usage: scripts/fuzz.sh TARGET|all SECONDS [RUNS] | regress  (targets: ${targets[*]})"; }
 usage() { usage_line >&2; exit 2; }
 case "${1:-}" in -h | --help) usage_line; exit 0 ;; esac
@@ -68,6 +68,7 @@ seed_files() {
     bmp) echo assets/*.bmp ;;
     script) echo assets/zarn.dat ;;
     nfo) echo assets/ZARN.NFO ;;
+    group) echo fuzz/seeds/group/* ;;
     object) echo assets/3d-obj.3d ;;
     obj) echo assets/kit-example.obj fuzz/seeds/obj/*.obj ;;
     xm | xm_play) echo assets/music.xm tests/data/xm-libxmp/*.xm tests/data/xm-libxmp/invalid/* ;;
@@ -81,12 +82,9 @@ committed_findings() { find "tests/data/fuzz/$1" -type f ! -name '*.md' 2>/dev/n
 # Longest input tried: room for the real files' headers and structure, short enough to run fast.
 max_len() {
   case "$1" in
-    bmp | nfo | script) echo 16384 ;;
+    bmp | nfo | script | group | kit) echo 16384 ;;
     object | obj) echo 32768 ;;
     xm | xm_play | image) echo 65536 ;;
-    bmp | nfo | script | kit) echo 16384 ;;
-    object) echo 32768 ;;
-    xm | xm_play) echo 65536 ;;
   esac
 }
 dictionary() {

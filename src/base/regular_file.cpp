@@ -51,4 +51,25 @@ FileRead read_regular_file_start(const char* path, std::int64_t max_bytes, std::
   return read_file(path, max_bytes, true, bytes);
 }
 
+namespace {
+
+bool same_ignoring_case(const std::string& a, const std::string& b) {
+  auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+}  // namespace
+
+std::string name_in_any_case(const std::string& name) {
+  std::error_code error;
+  if (std::filesystem::exists(std::filesystem::symlink_status(name, error))) return name;
+  std::string found;
+  for (std::filesystem::directory_iterator entry(".", error), end; !error && entry != end; entry.increment(error)) {
+    const std::string candidate = entry->path().filename().string();
+    if (same_ignoring_case(candidate, name) && (found.empty() || candidate < found)) found = candidate;
+  }
+  return found.empty() ? name : found;
+}
+
 }  // namespace base

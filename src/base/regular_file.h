@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace base {
@@ -35,5 +36,10 @@ FileRead read_regular_file(const char* path, std::int64_t max_bytes, std::vector
 // As read_regular_file, but a longer file is read only up to `max_bytes`, for a reader that never looks
 // further: never too_large.
 FileRead read_regular_file_start(const char* path, std::int64_t max_bytes, std::vector<std::uint8_t>& bytes);
+
+// The name under which the file `name` of the current folder is found when letter case is ignored, as
+// Windows ignores it: `name` itself when that exists, else the first entry (in byte order) that differs
+// from it only in the case of ASCII letters, else `name`. A group's "hlx.nfo" is so found as "HLX.NFO".
+std::string name_in_any_case(const std::string& name);
 
 }  // namespace base

@@ -24,6 +24,7 @@ constexpr std::uint16_t pack_rgb565(std::int32_t r, std::int32_t g, std::int32_t
 // A colour of 8 bits a channel, as pictures outside the frame buffer hold it (PNG, a BMP's palette).
 struct Rgb888 {
   std::uint8_t r = 0, g = 0, b = 0;
+  bool operator==(const Rgb888&) const = default;
 };
 
 // An RGB565 pixel widened to 8 bits a channel by repeating each channel's top bits, so that full stays 255

@@ -23,10 +23,10 @@
 namespace engine3d {
 
 inline constexpr const char* object_file_name = base::object_file_name;
-// What start-up shows when the object cannot be loaded, with the caption "ZARN".
+// What start-up shows when the object cannot be loaded, with the group's name as the caption ("ZARN" for
+// the intro's own).
 inline constexpr const char* object_missing_message = "Can't find data file 3d-obj.3d";
 inline constexpr const char* object_malformed_message = "Bad data file 3d-obj.3d";
-inline constexpr const char* object_message_caption = "ZARN";
 
 // Far more than a frame can draw; a header beyond these is junk and is refused before allocating.
 inline constexpr std::int32_t object_max_vertices = 1 << 20;

@@ -154,10 +154,10 @@ bool sound_start_with(OwnedModule module, std::int32_t rate, SoundSystem& sound)
   return true;
 }
 
-bool sound_start(const char* file_name, SoundSystem& sound) {
+bool sound_start(const char* file_name, const char* caption, SoundSystem& sound) {
   set_buffer_length(default_buffer_length_ms, sound);
   if (!sound_start_with(nullptr, start_up_mix_rate, sound)) {
-    platform::message_box("Can't initialize SoundSystem", "]-ZARN-[");
+    platform::message_box("Can't initialize SoundSystem", caption);
     return false;
   }
   base::LoadResult result;

@@ -71,9 +71,10 @@ extern SoundSystem sound_system;
 
 // Start-up: installs the in-memory file operations, opens the sound output at 44100 Hz with a 200 ms
 // buffer and loads the module file as the music module. False, after the message "Can't initialize
-// SoundSystem", only when the output cannot be opened: the program cannot go on. A module that does not
-// load leaves the program without music (one line on stderr).
-bool sound_start(const char* file_name, SoundSystem& sound = sound_system);
+// SoundSystem" headed by `caption` ("]-ZARN-[" for ZARN's own intro), only when the output cannot be
+// opened: the program cannot go on. A module that does not load leaves the program without music (one
+// line on stderr).
+bool sound_start(const char* file_name, const char* caption, SoundSystem& sound = sound_system);
 
 // Start-up with the music already in memory, at any rate: installs the in-memory file operations, opens
 // the sound output at `rate` with the buffer length set, and keeps `module` (none: no music) as the music

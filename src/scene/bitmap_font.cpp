@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/asset_files.h"
+#include "base/font_characters.h"
 #include "base/frame_geometry.h"
 #include "base/rgb565.h"
 #include "shell/bmp_reader.h"
@@ -95,7 +96,7 @@ std::int32_t BitmapFont::text_width(const char* text) const {
 void create_large_font() {
   large_font = BitmapFont(base::large_font_file_name);
   large_font.set_clip(7, 0, 635, 480);
-  large_font.map_glyph_rows({"abcdefghijklmnopqrst", "uvwxyz0123456789.,:'", "-+*?!/() "}, 16, 24);
+  large_font.map_glyph_rows({base::large_font_rows[0], base::large_font_rows[1], base::large_font_rows[2]}, 16, 24);
   // Capitals share the cells of the small letters: the font has one case.
   large_font.map_glyph_rows({"ABCDEFGHIJKLMNOPQRST", "UVWXYZ"}, 16, 24);
   large_font_colours.fill(0);
@@ -105,7 +106,7 @@ void create_large_font() {
 void create_small_font() {
   small_font = BitmapFont(base::small_font_file_name);
   small_font.set_clip(0, 0, 640, 480);
-  small_font.map_glyph_rows({"abcdefghijklmnopqrstuvwxyz0123456789:;/-", "().,?!\"'#+ "}, 8, 14);
+  small_font.map_glyph_rows({base::small_font_rows[0], base::small_font_rows[1]}, 8, 14);
   small_font.map_glyph_rows({"ABCDEFGHIJKLMNOPQRSTUVWXYZ"}, 8, 14);
   small_font_colours.fill(0);
   for (int k = 0; k < 16; ++k) small_font_colours[k] = base::pack_rgb565(8 * k, 8 * k, 16 * k);

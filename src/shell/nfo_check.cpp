@@ -95,9 +95,9 @@ NfoCheckResult check_nfo_file(const char* path) {
   return check_nfo_bytes(bytes, path);
 }
 
-NfoCheckResult check_nfo_files() {
-  for (const char* name : base::nfo_file_names) {
-    NfoCheckResult result = check_nfo_file(name);
+NfoCheckResult check_nfo_files(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    NfoCheckResult result = check_nfo_file(base::name_in_any_case(name).c_str());
     if (!result.file.empty()) return result;
   }
   return {};

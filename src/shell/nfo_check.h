@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/group_file.h"
+
 namespace shell {
 
 inline constexpr std::size_t nfo_trailer_size = 18;
@@ -58,8 +60,9 @@ NfoCheckResult check_nfo_bytes(std::span<const std::uint8_t> file, std::string_v
 // opens, failed at once, unread, when it is larger than nfo_max_bytes.
 NfoCheckResult check_nfo_file(const char* path);
 
-// Checks the first of the NFO file names in the current directory that is a regular file and opens.
-NfoCheckResult check_nfo_files();
+// Checks the first of the NFO file names (the group's, in order) in the current directory that is a
+// regular file and opens, each found in any letter case.
+NfoCheckResult check_nfo_files(const std::vector<std::string>& names = group.nfo_files);
 
 // The file with its 18-byte trailer written so that it passes: an existing "\r\nCRC: hhhh-hhhh\r\n" trailer
 // is replaced, otherwise one is appended. The bytes before the trailer are never changed.

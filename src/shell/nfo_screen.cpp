@@ -15,16 +15,9 @@
 namespace shell {
 namespace {
 
-const VerdictText verdict_texts[] = {
-    {"Unable to locate any ZARN NFO file!",
-     "This release is NOT an official ZARN release or was modified by 3rd party!", "Press -ESCAPE- to exit!"},
-    {"CRC Check passed!", "This release is an official ZARN release!", "Press -SPACE- to continue!"},
-    {"CRC Check failed!", "This release is NOT an official ZARN release or was modified by 3rd party!",
-     "Press -ESCAPE- to continue!"},
-};
-
-void draw_small_text(const char* text, int x, int y) {
-  scene::small_font.draw_text_to_edge(frame_state.frame_buffer.get(), scene::small_font_colours, base::frame_width, text, x, y);
+void draw_small_text(const std::string& text, int x, int y) {
+  scene::small_font.draw_text_to_edge(frame_state.frame_buffer.get(), scene::small_font_colours, base::frame_width,
+                                      text.c_str(), x, y);
 }
 
 // Three pairs of blue lines around the text, each pair pulsing with its own phase.
@@ -55,7 +48,12 @@ void follow_verdict_key(NfoVerdict verdict) {
 
 NfoScreenState nfo_state;
 
-const VerdictText& verdict_text(NfoVerdict verdict) { return verdict_texts[std::clamp<int>(verdict, 0, 2)]; }
+VerdictText verdict_text(NfoVerdict verdict, const GroupFile& group_file) {
+  // Each verdict's three lines follow one another in the group's list of lines, after the first.
+  const int first = 1 + 3 * std::clamp<int>(verdict, 0, 2);
+  auto line = [&](int k) { return group_file.nfo_screen_line(static_cast<NfoScreenLine>(first + k)); };
+  return {line(0), line(1), line(2)};
+}
 
 void nfo_screen(float seconds) {
   std::uint16_t* frame = frame_state.frame_buffer.get();
@@ -64,13 +62,13 @@ void nfo_screen(float seconds) {
   const float a = seconds * 4;
   draw_pulsing_lines(a);
   tint_small_font(a);
-  draw_small_text("Checking ZARN NFO...", 10, 180);
+  draw_small_text(group.nfo_screen_line(NfoScreenLine::checking), 10, 180);
   if (nfo_state.check_pending) {
     nfo_state.verdict = check_nfo_files().verdict;
     nfo_state.check_pending = false;
   }
   if (elapsed_ms() > nfo_verdict_delay_ms) {
-    const VerdictText& text = verdict_text(nfo_state.verdict);
+    const VerdictText text = verdict_text(nfo_state.verdict);
     draw_small_text(text.verdict, 10, 200);
     draw_small_text(text.release, 10, 220);
     draw_small_text(text.key_hint, 10, 250);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "shell/nfo_check.h"
 
@@ -26,12 +27,12 @@ void nfo_screen(float seconds);
 inline constexpr int credits_strip_x = 239;
 inline constexpr int credits_strip_y = 435;
 
-// The three lines shown under a verdict, at rows 200, 220 and 250.
+// The three lines shown under a verdict, at rows 200, 220 and 250, in the group's words.
 struct VerdictText {
-  const char* verdict;   // what the check found: "CRC Check passed!"
-  const char* release;   // what that says of the release
-  const char* key_hint;  // the key that goes on
+  std::string verdict;   // what the check found: "CRC Check passed!"
+  std::string release;   // what that says of the release
+  std::string key_hint;  // the key that goes on
 };
-const VerdictText& verdict_text(NfoVerdict verdict);
+VerdictText verdict_text(NfoVerdict verdict, const GroupFile& group_file = group);
 
 }  // namespace shell

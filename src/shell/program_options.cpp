@@ -42,8 +42,10 @@ ProgramOptions read_program_options(int argc, const char* const* argv, int built
       options.action = ProgramOptions::Action::show_usage;
     } else if (argument == "--window") {
       options.display_mode = platform::display_window;
+      options.display_mode_chosen = true;
     } else if (argument == "--fullscreen") {
       options.display_mode = platform::display_full_screen;
+      options.display_mode_chosen = true;
     } else if (argument == "--mode") {
       if (i + 1 == argc) return refuse("zarn: --mode needs a number from 0 to 3");
       const std::string_view value = argv[++i];
@@ -51,6 +53,7 @@ ProgramOptions read_program_options(int argc, const char* const* argv, int built
       if (options.display_mode < 0) {
         return refuse("zarn: --mode takes 0, 1, 2 or 3, not \"" + std::string(value) + "\"");
       }
+      options.display_mode_chosen = true;
     } else if (argument == "--assets") {
       if (i + 1 == argc || argv[i + 1][0] == '\0') return refuse("zarn: --assets needs a folder");
       options.asset_folder = argv[++i];

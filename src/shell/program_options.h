@@ -11,6 +11,7 @@ namespace shell {
 struct ProgramOptions {
   enum class Action { run, show_usage, refuse } action = Action::run;
   int display_mode = platform::display_full_screen;  // for run: as platform::create_window takes it
+  bool display_mode_chosen = false;     // for run: an option chose the display mode
   std::string asset_folder;             // for run: the folder to play from; empty for the current one
   std::string complaint;                // for refuse: one line, without the line end
 };

@@ -8,6 +8,7 @@
 #include "base/asset_files.h"
 #include "base/regular_file.h"
 #include "platform/platform.h"
+#include "shell/group_file.h"
 
 namespace shell {
 namespace {
@@ -97,7 +98,7 @@ base::LoadResult read_script_file(const char* path, ScriptText& script) {
 
 int load_script() {
   if (read_script_file(base::script_file_name, script_text).loaded()) return 1;
-  platform::message_box("Can't find data file zarn.dat", "ZARN");
+  platform::message_box("Can't find data file zarn.dat", group.name.c_str());
   return 0;
 }
 

@@ -23,6 +23,7 @@
 #include "shell/bmp_reader.h"
 #include "shell/frame_loop.h"
 #include "shell/frame_state.h"
+#include "shell/group_file.h"
 #include "shell/presentation.h"
 #include "shell/program_options.h"
 #include "shell/script_reader.h"
@@ -51,8 +52,18 @@ bool load_scene_objects(scene::IntroScene& scene) {
   const base::LoadResult result = engine3d::load_intro_objects(scene.objects);
   if (result.loaded()) return true;
   std::fprintf(stderr, "zarn: %s\n", result.reason.c_str());
-  platform::message_box(engine3d::object_failure_message(result), engine3d::object_message_caption);
+  platform::message_box(engine3d::object_failure_message(result), group.name.c_str());
   return false;
+}
+
+// The group's file, read before anything that shows the group's name. A file set aside is said on stderr
+// only: the intro then plays as ZARN's own, which is no reason to stop a viewer.
+void read_group() {
+  GroupFileRead read = read_group_file();
+  if (!read.problem.empty()) {
+    std::fprintf(stderr, "zarn: %s; the intro plays with its own name and layout\n", read.problem.c_str());
+  }
+  group = std::move(read.group);
 }
 
 }  // namespace
@@ -60,10 +71,11 @@ bool load_scene_objects(scene::IntroScene& scene) {
 const int built_in_display_mode = ZARN_DISPLAY_MODE;
 
 int load_assets() {
+  read_group();
   allocate_frame_buffer();
   if (!load_script()) return 0;
   // Opens the sound output before any picture is read; its failure has shown its message and ends the program.
-  if (!music::sound_start(base::music_file_name)) {
+  if (!music::sound_start(base::music_file_name, group.sound_caption().c_str())) {
     frame_state.running = 0;
     return 0;
   }
@@ -80,15 +92,18 @@ int load_assets() {
   if (!engine3d::allocate_depth_buffer()) return 0;
   if (!load_scene_objects(scene::intro_scene)) return 0;
   engine3d::place_intro_camera(scene::intro_scene.the_camera);
+  scene::lay_out_intro(group.layout);
   scene::fill_logo_shades();
   scene::fill_light_map();
   return scene::fill_bump_map() ? 1 : 0;
 }
 
-int run_program(int display_mode) {
+int run_program(int display_mode, bool display_mode_chosen) {
   base::set_up_pixel_format();
   // Every start-up failure ends here, the one place that turns it into the exit code.
-  if (!load_assets() || !platform::create_window("[-ZARN-]", display_mode, set_key_state)) {
+  if (!load_assets()) return start_up_failure_exit;
+  if (!display_mode_chosen && group.start_in_window) display_mode = platform::display_window;
+  if (!platform::create_window(group.window_title().c_str(), display_mode, set_key_state)) {
     return start_up_failure_exit;
   }
 
@@ -124,7 +139,7 @@ int run_program_from_command_line(int argc, const char* const* argv) {
     std::fprintf(stderr, "zarn: cannot play from %s: %s\n", options.asset_folder.c_str(), error.message().c_str());
     return wrong_command_line_exit;
   }
-  return run_program(options.display_mode);
+  return run_program(options.display_mode, options.display_mode_chosen);
 }
 
 }  // namespace shell

@@ -21,8 +21,9 @@ inline constexpr int wrong_command_line_exit = 2;
 int load_assets();
 
 // The whole program on whatever platform is linked: start-up, window, frame thread, message loop, end.
+// A group that asks for a window gets one unless the display mode was chosen (on the command line).
 // Returns start_up_failure_exit when loading or the window fails, else normal_end_exit.
-int run_program(int display_mode = built_in_display_mode);
+int run_program(int display_mode = built_in_display_mode, bool display_mode_chosen = false);
 
 // The program as started with `argv` (argv[0] its name): its usage text, or one line on stderr and
 // wrong_command_line_exit for arguments it does not understand, before anything is loaded or shown;

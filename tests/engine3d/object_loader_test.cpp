@@ -190,7 +190,6 @@ TEST_F(ObjectFileTest, MissingOrUnreadableFileCannotBeFound) {
     EXPECT_STREQ(engine3d::object_failure_message(result), "Can't find data file 3d-obj.3d") << path;
     EXPECT_TRUE(object->faces.empty()) << path;
   }
-  EXPECT_STREQ(engine3d::object_message_caption, "ZARN");
 }
 
 }  // namespace

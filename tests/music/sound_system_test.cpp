@@ -67,13 +67,13 @@ TEST_F(SoundSystemTest, OpeningFailsWithoutFileOperationsOrDevice) {
 
 TEST_F(SoundSystemTest, StartUpWithoutSoundOutputSaysSoAndFails) {
   platform::headless::set_wave_available(false);
-  EXPECT_FALSE(music::sound_start("music.xm"));
+  EXPECT_FALSE(music::sound_start("music.xm", "]-ZARN-["));
   EXPECT_EQ(platform::headless::shown_messages(), std::vector<std::string>{"]-ZARN-[: Can't initialize SoundSystem"});
   EXPECT_FALSE(music::sound_system.open);
 }
 
 TEST_F(SoundSystemTest, StartUpWithoutTheModuleRunsWithoutMusic) {
-  EXPECT_TRUE(music::sound_start("no-such-file.xm"));
+  EXPECT_TRUE(music::sound_start("no-such-file.xm", "]-ZARN-["));
   EXPECT_TRUE(music::sound_system.open);
   EXPECT_EQ(music::sound_system.music_module, nullptr);
   EXPECT_FALSE(music::start_module(nullptr));

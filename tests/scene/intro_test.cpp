@@ -68,3 +68,59 @@ TEST_F(IntroFrameTest, EscapeEndsTheIntroAfterItsFrameIsShown) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(IntroFrameTest, TheGroupsSpeedsMoveTheLines) {
+  shell::IntroLayout layout;
+  layout.top_scroll_step = 5;
+  layout.bottom_scroll_step = 1;
+  scene::lay_out_intro(layout, *scene);
+  for (int frame = 0; frame < 10; ++frame) play_frame();
+  EXPECT_EQ(scene->top_scroll_x, 610);
+  EXPECT_EQ(scene->bottom_scroll_x, 650);
+}
+
+// The pair stands where the layout puts its centre on the screen, at the intro's own distance from the
+// camera; without a place it stands exactly where the intro puts it.
+TEST(IntroLayout, ObjectsStandWhereTheLayoutPutsThem) {
+  auto scene = std::make_unique<scene::IntroScene>();
+  engine3d::place_intro_camera(scene->the_camera);
+  scene::lay_out_intro({}, *scene);
+  const engine3d::Vector3 own = scene->objects.placement.position;
+  EXPECT_EQ(own.x, -300.0f);
+  EXPECT_EQ(own.y, 100.0f);
+  EXPECT_EQ(own.z, -300.0f);
+  EXPECT_EQ(scene->objects.placement.turn, 1.0);
+  const engine3d::ScreenPoint own_point = engine3d::screen_point_of_world(scene->the_camera, own);
+
+  struct Case {
+    std::optional<int> x, y;
+    double want_x, want_y;
+  };
+  const Case cases[] = {
+      {320, 240, 320, 240}, {600, 40, 600, 40}, {0, 479, 0, 479}, {500, std::nullopt, 500, own_point.y},
+      {std::nullopt, 100, own_point.x, 100},
+  };
+  for (const Case& c : cases) {
+    shell::IntroLayout layout;
+    layout.objects_x = c.x;
+    layout.objects_y = c.y;
+    layout.objects_size = 200;
+    layout.objects_turn = 50;
+    scene::lay_out_intro(layout, *scene);
+    const engine3d::Vector3 position = scene->objects.placement.position;
+    const engine3d::ScreenPoint point = engine3d::screen_point_of_world(scene->the_camera, position);
+    EXPECT_NEAR(point.x, c.want_x, 0.5) << c.want_x << "," << c.want_y;
+    EXPECT_NEAR(point.y, c.want_y, 0.5) << c.want_x << "," << c.want_y;
+    const engine3d::Vector3 eye = scene->the_camera.position();
+    const engine3d::Matrix4& view = scene->the_camera.view_matrix();
+    EXPECT_NEAR(engine3d::transform_point(view, position - eye).z, engine3d::transform_point(view, own - eye).z, 0.01)
+        << "as far from the eye along the view";
+    EXPECT_EQ(scene->objects.placement.turn, 0.5);
+    EXPECT_EQ(scene->objects.first.scale.m[0], 2.0f);
+    EXPECT_EQ(scene->objects.second.scale.m[10], 2.0f);
+  }
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include "shell/nfo_check.h"
 #include "shell/nfo_screen.h"
 #include "shell/startup.h"
+#include "support/bmp_builder.h"
 #include "support/temp_dir.h"
 #include "support/torus_mesh.h"
 
@@ -112,13 +113,69 @@ TEST_F(NfoScreenTest, CheckRunsOnceInTheFirstFrame) {
   EXPECT_EQ(shell::nfo_state.verdict, shell::nfo_verdict_passed);
 }
 
+// The group's NFO under its own name, in whatever letter case the group saved it, and the group's
+// lines on the screen.
+TEST_F(NfoScreenTest, TheGroupsNfoIsFoundInAnyCaseAndItsLinesShow) {
+  folder.write("group.txt", "format = 1\nname = HLX\nnfo_files = HLX.NFO, ZARN.NFO\n");
+  const std::string text = "HLX release info\r\n";
+  folder.write("hlx.nfo", shell::sign_nfo({text.begin(), text.end()}));
+  write_nfo(false);  // ZARN's own, failing, comes second and is never looked at
+  platform::headless::set_frame_step_ms(frame_step_ms);
+  platform::headless::set_present_hook([](const std::uint16_t*, std::uint64_t number) { return number < 40; });
+  shell::run_program();
+  EXPECT_EQ(shell::nfo_state.verdict, shell::nfo_verdict_passed);
+  EXPECT_EQ(shell::check_nfo_files().file, "hlx.nfo");
+  EXPECT_EQ(shell::verdict_text(shell::nfo_verdict_passed).release, "This release is an official HLX release!");
+}
+
+// The NFO screen's glyph sheet (40 cells of 8x14 a row, two rows), each cell its own pattern of the
+// font's 15 colours, so that different texts draw different pixels.
+std::vector<std::uint8_t> patterned_small_font_sheet() {
+  constexpr int width = 320, height = 28;
+  std::vector<std::uint8_t> rows(width * height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) rows[y * width + x] = static_cast<std::uint8_t>((x * 7 + y * 3 + x / 8 * 5 + y / 14) % 15 + 1);
+  }
+  return test_support::build_bmp({.width = width, .height = -height}, std::vector<std::uint8_t>(1024, 0), rows);
+}
+
+// The rows of the text under the banner in the frame drawn at 3.5 s, with the verdict showing.
+std::vector<std::uint16_t> text_rows_with_verdict(const test_support::WorkingFolder& folder) {
+  folder.write("chars2.bmp", patterned_small_font_sheet());
+  std::vector<std::uint16_t> rows;
+  platform::headless::set_frame_step_ms(frame_step_ms);
+  platform::headless::set_present_hook([&](const std::uint16_t* pixels, std::uint64_t number) {
+    if (number == 35) rows.assign(pixels + 176 * 640, pixels + 266 * 640);
+    return number < 35;
+  });
+  shell::run_program();
+  return rows;
+}
+
+TEST_F(NfoScreenTest, TheGroupsNameIsDrawnWhereZarnsWas) {
+  // Three folders without an NFO: ZARN's own, a group's name, and the same lines given in full.
+  const auto own = text_rows_with_verdict(folder);
+  SetUp();
+  folder.write("group.txt", "format = 1\nname = HELIX\n");
+  const auto named = text_rows_with_verdict(folder);
+  SetUp();
+  folder.write("group.txt",
+               "format = 1\nnfo_checking = Checking HELIX NFO...\nnfo_missing = Unable to locate any HELIX NFO file!\n"
+               "nfo_missing_release = This release is NOT an official HELIX release or was modified by 3rd party!\n");
+  const auto in_full = text_rows_with_verdict(folder);
+  ASSERT_EQ(own.size(), 90u * 640);
+  EXPECT_NE(named, own);
+  EXPECT_EQ(named, in_full);
+}
+
 TEST(VerdictText, LinesOfEachVerdict) {
-  EXPECT_STREQ(shell::verdict_text(shell::nfo_verdict_missing).verdict, "Unable to locate any ZARN NFO file!");
-  EXPECT_STREQ(shell::verdict_text(shell::nfo_verdict_passed).release, "This release is an official ZARN release!");
-  EXPECT_STREQ(shell::verdict_text(shell::nfo_verdict_passed).key_hint, "Press -SPACE- to continue!");
-  EXPECT_STREQ(shell::verdict_text(shell::nfo_verdict_failed).verdict, "CRC Check failed!");
-  EXPECT_STREQ(shell::verdict_text(shell::nfo_verdict_failed).key_hint, "Press -ESCAPE- to continue!");
-  EXPECT_STREQ(shell::verdict_text(shell::nfo_verdict_missing).key_hint, "Press -ESCAPE- to exit!");
+  const shell::GroupFile own;
+  EXPECT_EQ(shell::verdict_text(shell::nfo_verdict_missing, own).verdict, "Unable to locate any ZARN NFO file!");
+  EXPECT_EQ(shell::verdict_text(shell::nfo_verdict_passed, own).release, "This release is an official ZARN release!");
+  EXPECT_EQ(shell::verdict_text(shell::nfo_verdict_passed, own).key_hint, "Press -SPACE- to continue!");
+  EXPECT_EQ(shell::verdict_text(shell::nfo_verdict_failed, own).verdict, "CRC Check failed!");
+  EXPECT_EQ(shell::verdict_text(shell::nfo_verdict_failed, own).key_hint, "Press -ESCAPE- to continue!");
+  EXPECT_EQ(shell::verdict_text(shell::nfo_verdict_missing, own).key_hint, "Press -ESCAPE- to exit!");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/font_characters.h"
 #include "tools/assets/glyph_raster.h"
 
 namespace tools::assets {
@@ -61,7 +62,7 @@ std::optional<IndexedImage> make_sheet(const SheetLayout& layout, const ScrollFo
   return sheet;
 }
 
-const SheetLayout large_layout{16, 24, 25, 20, {"abcdefghijklmnopqrst", "uvwxyz0123456789.,:'", "-+*?!/() "}, 320, 72};
+const SheetLayout large_layout{16, 24, 25, 20, {base::large_font_rows.begin(), base::large_font_rows.end()}, 320, 72};
 
 Rgb888 large_font_colour(int k) { return {to_byte(5 * k), to_byte(16 * k), to_byte(5 * k)}; }
 Rgb888 small_font_colour(int k) { return {to_byte(8 * k), to_byte(8 * k), to_byte(16 * k)}; }
@@ -73,16 +74,8 @@ std::optional<IndexedImage> make_large_font_sheet(const ScrollFontShading& shadi
 }
 
 std::optional<IndexedImage> make_small_font_sheet() {
-  return make_sheet({8, 14, 13, 11, {"abcdefghijklmnopqrstuvwxyz0123456789:;/-", "().,?!\"'#+ "}, 320, 28},
+  return make_sheet({8, 14, 13, 11, {base::small_font_rows.begin(), base::small_font_rows.end()}, 320, 28},
                     even_shading, small_font_colour);
-}
-
-bool large_font_has(char c) {
-  const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (const std::string& row : large_layout.rows) {
-    if (row.find(lower) != std::string::npos) return true;
-  }
-  return false;
 }
 
 }  // namespace tools::assets

@@ -19,7 +19,4 @@ struct ScrollFontShading {
 std::optional<IndexedImage> make_large_font_sheet(const ScrollFontShading& shading = {});
 std::optional<IndexedImage> make_small_font_sheet();
 
-// Whether the scroll font has a glyph for the character (either case of a letter).
-bool large_font_has(char c);
-
 }  // namespace tools::assets

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "base/font_characters.h"
 #include "shell/nfo_check.h"
 #include "shell/script_reader.h"
 #include "tools/assets/font_sheets.h"
@@ -119,7 +120,7 @@ std::string scroll_text_problem(const std::string& text) {
   std::size_t column = 0;
   for (std::size_t at = 0; at < text.size(); ++at) {
     if (!continues_utf8_character(text[at])) ++column;
-    if (!large_font_has(text[at])) return missing_glyph_words(text, at, column);
+    if (!base::large_font_draws(text[at])) return missing_glyph_words(text, at, column);
   }
   return {};
 }

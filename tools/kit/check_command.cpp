@@ -182,7 +182,7 @@ FileCheck check_object() {
 
 FileCheck check_nfo() {
   const shell::NfoCheckResult result = shell::check_nfo_files();
-  const shell::VerdictText& text = shell::verdict_text(result.verdict);
+  const shell::VerdictText text = shell::verdict_text(result.verdict);
   const std::string verdict = std::string("shows \"") + text.verdict + "\"";
   if (result.verdict == shell::nfo_verdict_missing) {
     return {base::nfo_file_names[0], false, "none of ZARN.NFO, ZARNVEKO.NFO, ZARNQIX.NFO opens", verdict + "; Escape ends it",

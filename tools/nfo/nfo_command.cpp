@@ -47,9 +47,9 @@ int check(const std::string& path) {
                  path.c_str(), shell::nfo_max_bytes);
     return exit_failure;
   }
-  const shell::VerdictText& text = shell::verdict_text(result.verdict);
+  const shell::VerdictText text = shell::verdict_text(result.verdict);
   std::printf("file:     %s\ncomputed: %s\nexpected: %s\n%s\n%s\n", path.c_str(), result.computed.c_str(),
-              result.expected.c_str(), text.verdict, text.release);
+              result.expected.c_str(), text.verdict.c_str(), text.release.c_str());
   return result.verdict == shell::nfo_verdict_passed ? exit_ok : exit_failure;
 }
 
