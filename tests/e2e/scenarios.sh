@@ -2,7 +2,7 @@
 # The real program on a virtual X display, driven as a person would, one scenario per run.
 # Usage: scenarios.sh SCENARIO ZARN ASSET_DIR OUT_DIR
 # Each scenario plays in its own copy of the assets under OUT_DIR/SCENARIO/, which keeps its screenshots
-# and what the program printed. Scenarios: intro, assets_option, no_nfo, tampered_nfo, fifo_nfo, no_script, dir_script,
+# and what the program printed. Scenarios: intro, assets_option, group_folder, no_nfo, tampered_nfo, fifo_nfo, no_script, dir_script,
 # no_object, no_bitmaps, display_lost, no_display, display_switch.
 set -u
 [ $# -eq 4 ] || { echo "usage: $0 SCENARIO ZARN ASSET_DIR OUT_DIR" >&2; exit 2; }
@@ -262,6 +262,24 @@ case $scenario in
       [ "$E2E_EXIT" = 1 ] || fail "without a display (DISPLAY='$display') the exit code is $E2E_EXIT, not 1"
       grep -q "no display" "$E2E_STDERR" || fail "without a display (DISPLAY='$display') stderr does not say so"
     done
+    ;;
+  group_folder)
+    # A group's folder: its name in the title, its NFO under its own name in lower case, and a window
+    # because its file asks for one.
+    mv "$work/release/ZARN.NFO" "$work/release/helix-crew.nfo"
+    printf '%s\n' "format = 1" "name = HELIX CREW" "nfo_files = HELIX-CREW.NFO, ZARN.NFO" \
+      "nfo_passed_release = An official HELIX CREW release!" "window = yes" >"$work/release/group.txt"
+    E2E_SCREEN=1280x720x24
+    e2e_start "$work/release" || exit 1
+    e2e_wait_window "[-HELIX CREW-]" || exit 1
+    wait_until 30 0.2 window_shows 640x480+320+120 640x480+320+120 0 "$work/window.png" ||
+      fail "the window is $(window_geometry "$E2E_WINDOW"), not 640x480 in the middle, or the picture lies outside it"
+    wait_until 30 0.2 verdict_up 320 120 1 "$work/verdict.png" || fail "no verdict in the window"
+    e2e_tap space
+    wait_until 20 0.2 brighter_than "$work/intro.png" 640x240+320+360 0.2 ||
+      fail "space did not start the intro: the group's NFO was not found as passing"
+    grep -q group.txt "$E2E_STDERR" && fail "the program complained about group.txt"
+    check_escape_ends
     ;;
   display_switch)
     E2E_SCREEN=1280x720x24

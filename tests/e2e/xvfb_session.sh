@@ -38,7 +38,8 @@ e2e_start() {
 # The id of the top-level window with exactly this title. Read from the window tree, because SDL's
 # message boxes store their title as UTF-8 text, which xdotool's search does not read.
 e2e_window_named() {
-  xwininfo -root -tree 2>/dev/null | awk -v title="\"$1\":" '$2 == title { print $1; exit }'
+  # The title may hold spaces (a group's name): matched as the text after the id, not as a field.
+  xwininfo -root -tree 2>/dev/null | awk -v title="\"$1\":" 'index($0, " " title " ") == length($1) + index($0, $1) { print $1; exit }'
 }
 
 # Waits until a window of that title (default the program's "[-ZARN-]") exists and has the keyboard.

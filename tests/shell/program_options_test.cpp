@@ -39,7 +39,10 @@ TEST(ProgramOptions, ChooseTheDisplayMode) {
     const std::string shown = c.arguments.empty() ? "(none)" : c.arguments.front();
     EXPECT_EQ(options.action, Action::run) << shown;
     EXPECT_EQ(options.display_mode, c.mode) << shown;
+    // Only a mode left to the build may be changed by a group that asks for a window.
+    EXPECT_EQ(options.display_mode_chosen, !c.arguments.empty()) << shown;
   }
+  EXPECT_FALSE(read({"--assets", "x"}).display_mode_chosen);
   EXPECT_EQ(read({"--help"}).action, Action::show_usage);
   EXPECT_EQ(read({"--window", "--help"}).action, Action::show_usage);
 }
