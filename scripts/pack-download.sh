@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Packs one download of the intro: scripts/pack-download.sh linux|win32 PROGRAM ARCHIVE [ASSET_DIR]
-# The archive (a .tar.gz for linux, a .zip for win32) unpacks into a folder zarn/ that holds the program,
-# the files it reads from ASSET_DIR (default assets/: every file but the folder's README, its pictures and
-# the example kit with its inputs), README.txt and SHA256SUMS,
-# the SHA-256 sums of all the others, which it also prints. Every file carries the time of the last
-# commit, so the same commit and program give the same bytes.
+# The archive (a .tar.gz for linux, a .zip for win32) unpacks into a folder named after the group (zarn/
+# for the default set, helix-crew/ for a group.txt that names HELIX CREW) that holds the program under
+# that name, the files it reads from ASSET_DIR (default assets/: every file but the folder's README, its
+# pictures and the example kit with its inputs), README.txt and SHA256SUMS, the SHA-256 sums of all the
+# others, which it also prints. Every file carries the time of the last commit, so the same commit and
+# program give the same bytes. A folder with a group.txt is read with zarn-tool: $ZARN_TOOL, or
+# build/release/zarn-tool.
 set -euo pipefail
 usage() { echo "usage: scripts/pack-download.sh linux|win32 PROGRAM ARCHIVE [ASSET_DIR]"; }
 case "${1:-}" in
@@ -20,9 +22,25 @@ cd "$(dirname "$0")/.."
 
 version=$(git describe --tags --always --dirty 2>/dev/null || echo unknown)
 stamp=$(git log -1 --format=%ct 2>/dev/null || echo 0)
+
+# The group's name, its file name and the NFO its program looks for first: the intro's own without a
+# group file. A group file the intro would set aside stops the packing (zarn-tool says why).
+group_name=ZARN file_name=zarn nfo_name=ZARN.NFO music_credit="" music_licence=""
+if [ -e "$asset_dir/group.txt" ]; then
+  tool=${ZARN_TOOL:-build/release/zarn-tool}
+  group_value() { "$tool" group "$asset_dir" "$1"; }
+  group_name=$(group_value name)
+  file_name=$(group_value file_name)
+  nfo_name=$(group_value nfo_files | cut -d, -f1)
+  music_credit=$(group_value music_credit)
+  music_licence=$(group_value music_licence)
+fi
+program_name=$file_name
+[ "$platform" = win32 ] && program_name=$file_name.exe
+
 staging=$(mktemp -d)
 trap 'rm -rf "$staging"' EXIT
-folder=$staging/zarn
+folder=$staging/$file_name
 
 # The Debian package that holds a library file, looked up by its path and by the file it links to.
 package_of() {
@@ -45,39 +63,60 @@ platform_notes() {
   case $platform in
     linux)
       cat <<EOF
-How to run: cd zarn && ./zarn (full screen); ./zarn --window opens a 640x480 window.
-Run it from its own folder. ./zarn --help lists the options.
+How to run: cd $file_name && ./$file_name (full screen); ./$file_name --window opens a
+640x480 window. Run it from its own folder. ./$file_name --help lists the options.
 
-Needs: Linux on x86-64 with these shared libraries, as "ldd zarn" shows them:
-$(linux_libraries "$folder/zarn")
+Needs: Linux on x86-64 with these shared libraries, as "ldd $file_name" shows them:
+$(linux_libraries "$folder/$file_name")
 On Debian and Ubuntu, "apt-get install libsdl2-2.0-0" brings them all; SDL2 itself loads
 the libraries of the desktop (X11 or Wayland) and of the sound system it finds.
 
 SHA256SUMS holds the SHA-256 sum of every other file: "sha256sum -c SHA256SUMS" in the
-folder zarn checks them all.
+folder $file_name checks them all.
 EOF
       ;;
     win32)
       cat <<EOF
-How to run: open the folder zarn and double-click zarn.exe (full screen). From a command
-prompt in that folder, "zarn.exe --window" opens a 640x480 window; zarn.exe --help lists
-the options.
+How to run: open the folder $file_name and double-click $program_name (full screen). From a
+command prompt in that folder, "$program_name --window" opens a 640x480 window;
+$program_name --help lists the options.
 
 Needs: Windows with DirectX 7 or later; in full screen the display switches to 640x480
 at 16 bits per pixel.
 
-SHA256SUMS holds the SHA-256 sum of every other file: "certutil -hashfile zarn.exe SHA256"
-in the folder zarn shows the sum of zarn.exe, to compare with its line there.
+The program carries no signature, so the first time Windows may say "Windows protected
+your PC": click "More info", then "Run anyway". Check the files against SHA256SUMS first.
+
+SHA256SUMS holds the SHA-256 sum of every other file: "certutil -hashfile $program_name
+SHA256" in the folder $file_name shows the sum of $program_name, to compare with its line.
 EOF
       ;;
   esac
 }
 
+# Who made the music: the group's words when its file gives them; the intro's own tune when the module
+# is the default set's.
+music_line() {
+  if [ -n "$music_credit" ]; then
+    echo "Music: $music_credit${music_licence:+ (licence: $music_licence)}"
+  elif cmp -s "$asset_dir/music.xm" assets/music.xm; then
+    echo "Music: \"Emberline\", the intro's own tune."
+  else
+    echo "Music: music.xm, by its makers${music_licence:+ (licence: $music_licence)}."
+  fi
+}
+
+# The group's file, where the folder has one.
+group_file_words() {
+  [ -e "$asset_dir/group.txt" ] && echo ", and group.txt (the group's name and layout)"
+  return 0
+}
+
 write_readme() {
   cat >"$folder/README.txt" <<EOF
-ZARN intro, version $version
+$group_name intro, version $version
 
-A real-time software-rendered intro. It checks the group's NFO file (ZARN.NFO) with its
+A real-time software-rendered intro. It checks the group's NFO file ($nfo_name) with its
 own checksum and shows the verdict; when the check passes, press SPACE to start the intro:
 a lit logo, blobs, scrolling greetings, a particle fountain and two 3D objects, with the
 music of "music.xm" when that module lies beside the program. ESCAPE ends it, and
@@ -87,25 +126,31 @@ $(platform_notes)
 
 It reads every file from the folder it is started in and writes nothing.
 
-Files: the program, ZARN.NFO, zarn.dat (the scroll texts), music.xm, the pictures *.bmp
-and the 3D object 3d-obj.3d. Without zarn.dat the program says so and ends.
+Files: the program, $nfo_name, zarn.dat (the scroll texts), music.xm, the pictures *.bmp
+and the 3D object 3d-obj.3d$(group_file_words). Without zarn.dat the program says so and ends.
+
+Credits
+$(music_line)
+Lettering: drawn from the DejaVu fonts (DejaVu Sans Bold and DejaVu Sans Mono Bold), under
+the Bitstream Vera licence with the DejaVu changes in the public domain; the pictures hold
+the drawn letters, no font file is shipped.
 EOF
 }
 
 stage() {
   mkdir "$folder"
-  cp "$program" "$folder/"
+  cp "$program" "$folder/$program_name"
   local asset
   for asset in "$asset_dir"/*; do
     case ${asset##*/} in README.md | *.png | kit-example.*) continue ;; esac
     cp "$asset" "$folder/"
   done
   if [ "$platform" = win32 ]; then
-    x86_64-w64-mingw32-strip "$folder/zarn.exe"
+    x86_64-w64-mingw32-strip "$folder/$program_name"
     write_readme
     sed -i 's/$/\r/' "$folder/README.txt"  # Windows readers of README.txt expect CR LF line ends
   else
-    strip "$folder/zarn"
+    strip "$folder/$program_name"
     write_readme
   fi
   (cd "$folder" && LC_ALL=C ls | xargs sha256sum -- >"$staging/SHA256SUMS")
@@ -117,14 +162,14 @@ pack() {
   rm -f "$archive"
   mkdir -p "$(dirname "$archive")"
   if [ "$platform" = win32 ]; then
-    (cd "$staging" && find zarn | LC_ALL=C sort | zip -X -q -@ "$archive")
+    (cd "$staging" && find "$file_name" | LC_ALL=C sort | zip -X -q -@ "$archive")
   else
-    tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$stamp" -C "$staging" -cf - zarn |
+    tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$stamp" -C "$staging" -cf - "$file_name" |
       gzip -9 -n >"$archive"
   fi
 }
 
 stage
 pack
-echo "${archive##*/}: zarn/SHA256SUMS"
+echo "${archive##*/}: $file_name/SHA256SUMS"
 sed 's/^/  /' "$folder/SHA256SUMS"

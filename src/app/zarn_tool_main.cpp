@@ -2,6 +2,7 @@
 #include "tools/assets/assets_command.h"
 #include "tools/cli/command_line.h"
 #include "tools/kit/check_command.h"
+#include "tools/kit/group_command.h"
 #include "tools/kit/import_command.h"
 #include "tools/kit/kit_command.h"
 #include "tools/nfo/nfo_command.h"
@@ -17,7 +18,7 @@ namespace {
 const tools::Command commands[] = {
     tools::assets::assets_command, tools::nfo_command,    tools::preview_command, tools::record_command,
     tools::obj_command,            tools::xm_command,     tools::kit::kit_command, tools::import_command,
-    tools::check_command,
+    tools::check_command,          tools::group_command,
 };
 
 }  // namespace

@@ -354,6 +354,15 @@ GroupFileRead read_group_bytes(std::span<const std::uint8_t> bytes, std::string_
   return GroupTextReader(name).read(text);
 }
 
+std::string read_group_setting(std::string_view key, std::string_view value, GroupFile& group) {
+  if (!is_plain_utf8(value)) return "is not one line of plain UTF-8 text";
+  static const std::vector<KeyReader> readers = key_readers();
+  for (const KeyReader& reader : readers) {
+    if (reader.key == key) return reader.read(value, group);
+  }
+  return "is not a key of a group file";
+}
+
 GroupFileRead read_group_file(const char* path) {
   std::vector<std::uint8_t> bytes;
   switch (base::read_regular_file(path, group_file_max_bytes, bytes)) {

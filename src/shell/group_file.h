@@ -124,6 +124,10 @@ struct GroupFileRead {
 // Reads a group file's bytes; `name` is the file's name in the problem line.
 GroupFileRead read_group_bytes(std::span<const std::uint8_t> bytes, std::string_view name = group_file_name);
 
+// Takes one setting into `group` as a version-1 file's line "key = value" takes it (the value as the line
+// holds it once trimmed); why it cannot, or empty. A kit checks each value with it before writing the file.
+std::string read_group_setting(std::string_view key, std::string_view value, GroupFile& group);
+
 // Reads "group.txt" from the current folder: absent (no such file) is the intro's own group, not a problem.
 GroupFileRead read_group_file(const char* path = group_file_name);
 

@@ -47,7 +47,8 @@ std::string tampered(std::string nfo) {
 TEST(FolderCheck, TheDefaultSetRunsAsIntended) {
   for (const tools::FileCheck& check : tools::check_folder(committed.string())) {
     EXPECT_EQ(check.outcome, FileOutcome::as_intended) << check.file << ": " << check.intro;
-    EXPECT_TRUE(check.present) << check.file;
+    // The default set is ZARN's own: it has no group file.
+    EXPECT_EQ(check.present, check.file != "group.txt") << check.file;
   }
   EXPECT_EQ(test_support::run_tool(tools::check_command, {committed.string()}), tools::exit_ok);
 }
@@ -106,6 +107,7 @@ TEST(FolderCheck, EachBrokenFolderGivesItsLineAndExitOne) {
       {"object too small to see", "3d-obj.3d", FileOutcome::falls_back,
        write("3d-obj.3d", test_support::moved_object_text(object, 0.01))},
       {"script without its start", "zarn.dat", FileOutcome::falls_back, write("zarn.dat", "hello\nENDPART\n")},
+      {"group file without its format line", "group.txt", FileOutcome::falls_back, write("group.txt", "name = ACME\n")},
   };
   for (const Case& c : cases) {
     test_support::WorkingFolder folder;

@@ -18,7 +18,10 @@
 #include "support/wav_samples.h"
 #include "support/xm_fixture.h"
 #include "tools/files/file_bytes.h"
+#include "shell/group_file.h"
+#include "tools/assets/group_text.h"
 #include "tools/kit/check_command.h"
+#include "tools/kit/group_command.h"
 #include "tools/kit/kit_template.h"
 #include "tools/kit/kit_command.h"
 #include "tools/capture/preview_command.h"
@@ -158,6 +161,94 @@ TEST(Kit, AnInventedGroupsKitBuildsAFolderThatChecksPreviewsAndPlaysItsModule) {
   EXPECT_TRUE(std::equal(rendered.begin(), rendered.begin() + 44100, played.begin()));
 }
 
+const char helix_kit[] = R"([group]
+name = "HELIX CREW"
+window = true
+[nfo_screen]
+missing_release = "This is not an official HELIX CREW release!"
+failed_release = "This HELIX CREW release was changed by someone else!"
+[layout]
+objects_x = 480
+objects_y = 300
+objects_size = 150
+top_scroll_colours = ["#2040ff"]
+bottom_scroll_colours = ["#102040", "#80c0ff"]
+particles = false
+[music]
+credit = "Emberline, by the intro's makers"
+licence = "as the intro's"
+)";
+
+TEST(Kit, AGroupsNameAndLayoutGoIntoItsGroupFileAndItsNfoUnderItsName) {
+  test_support::WorkingFolder folder;
+  folder.write("helix.toml", helix_kit);
+  ASSERT_EQ(kit({"build", "helix.toml", "intro"}), tools::exit_ok);
+  const fs::path intro = folder.path() / "intro";
+  EXPECT_TRUE(fs::exists(intro / "HELIX-CREW.NFO"));
+  EXPECT_FALSE(fs::exists(intro / "ZARN.NFO"));
+
+  const shell::GroupFileRead read = shell::read_group_file((intro / "group.txt").c_str());
+  ASSERT_EQ(read.problem, "");
+  const shell::GroupFile& group = read.group;
+  EXPECT_EQ(group.name, "HELIX CREW");
+  EXPECT_EQ(group.file_name, "helix-crew");
+  EXPECT_EQ(group.nfo_files, (std::vector<std::string>{"HELIX-CREW.NFO", "ZARN.NFO", "ZARNVEKO.NFO", "ZARNQIX.NFO"}));
+  EXPECT_TRUE(group.start_in_window);
+  EXPECT_EQ(group.nfo_screen_line(shell::NfoScreenLine::failed_release),
+            "This HELIX CREW release was changed by someone else!");
+  EXPECT_EQ(group.nfo_screen_line(shell::NfoScreenLine::passed_release), "This release is an official HELIX CREW release!");
+  EXPECT_EQ(group.layout.objects_x, 480);
+  EXPECT_EQ(group.layout.objects_y, 300);
+  EXPECT_EQ(group.layout.objects_size, 150);
+  EXPECT_EQ(group.layout.top_scroll_colours, (shell::ScrollColours{{0, 0, 0}, {0x20, 0x40, 0xff}}));
+  EXPECT_EQ(group.layout.bottom_scroll_colours, (shell::ScrollColours{{0x10, 0x20, 0x40}, {0x80, 0xc0, 0xff}}));
+  EXPECT_FALSE(group.layout.particles);
+  EXPECT_TRUE(group.layout.blobs);
+  EXPECT_EQ(group.music_credit, "Emberline, by the intro's makers");
+
+  // The folder checks: the group's NFO is found under its name, the intro says the group's words.
+  for (const tools::FileCheck& check : tools::check_folder(intro.string())) {
+    EXPECT_EQ(check.outcome, tools::FileOutcome::as_intended) << check.file << ": " << check.reader << " / " << check.intro;
+  }
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(test_support::run_tool(tools::check_command, {intro.string()}), tools::exit_ok);
+  const std::string checked = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(checked.find("HELIX-CREW.NFO"), std::string::npos) << checked;
+  EXPECT_NE(checked.find("window title  [-HELIX CREW-]"), std::string::npos) << checked;
+  EXPECT_NE(checked.find("This release is an official HELIX CREW release!"), std::string::npos) << checked;
+  EXPECT_NE(checked.find("objects centred at x 480, y 300, objects at 150 % size"), std::string::npos) << checked;
+
+  // What the release scripts read.
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(test_support::run_tool(tools::group_command, {intro.string(), "file_name"}), tools::exit_ok);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "helix-crew\n");
+}
+
+TEST(Kit, TheGroupFileItWritesReadsBackAsTheGroup) {
+  shell::GroupFile group;
+  group.name = "HELIX CREW";
+  group.file_name = "hlx";
+  group.nfo_files = {"HLX.NFO", "ZARN.NFO"};
+  group.nfo_screen_lines[static_cast<std::size_t>(shell::NfoScreenLine::checking)] = "Looking for the NFO...";
+  group.nfo_screen_lines[static_cast<std::size_t>(shell::NfoScreenLine::failed_key)] = "";
+  group.layout = {7, 9, 400, 0, shell::ScrollColours{{}, {1, 2, 3}}, shell::ScrollColours{{4, 5, 6}, {7, 8, 9}}, 16, 1,
+                  false, false};
+  group.start_in_window = true;
+  group.music_credit = "Tune \u00a9 Someone, #1";
+  group.music_licence = "CC BY 4.0";
+  const std::string text = tools::assets::group_file_text(group);
+  const shell::GroupFileRead read =
+      shell::read_group_bytes(std::vector<std::uint8_t>(text.begin(), text.end()));
+  EXPECT_EQ(read.problem, "") << text;
+  EXPECT_TRUE(read.group == group) << text;
+  // Only what differs is written: a group of one name has a file of the format line and the name.
+  shell::GroupFile named;
+  named.name = "ACME";
+  named.file_name = "acme";
+  const std::string short_text = tools::assets::group_file_text(named);
+  EXPECT_EQ(short_text.substr(short_text.find("format")), "format = 1\nname = ACME\n");
+}
+
 TEST(Kit, AMistakeIsOneLineNamingTheKeyAndItsLine) {
   struct Case {
     const char* kit;
@@ -183,6 +274,20 @@ TEST(Kit, AMistakeIsOneLineNamingTheKeyAndItsLine) {
       {"[nfo]\ntext = '''\nfine\nstar \xE2\x98\x85\n'''\n", "line 2, nfo.text: line 2 of the text, column 6"},
       {"[nfo]\ntext = \"a\"\nfile = \"b.txt\"\n", "line 3, nfo.file: given with nfo.text"},
       {"logo = 3\n", "line 1, logo: must be a table"},
+      {"[group]\nname = \"ACME~\"\n", "line 2, group.name: holds '~' at column 5, which the NFO screen's font"},
+      {"[group]\nname = \"THE VERY LONG NAME OF A GROUP\"\n", "line 2, group.name: is 29 characters long"},
+      {"[group]\nname = \"HELIX CREW\"\n", "line 2, group.name: makes the NFO screen's line \"This release is NOT"},
+      {"[group]\nname = \" ACME\"\n", "line 2, group.name: starts or ends with a space"},
+      {"[group]\nfile_name = \"con\"\n", "line 2, group.file_name: is the name of a Windows device"},
+      {"[group]\nwindow = \"yes\"\n", "line 2, group.window: must be true or false, not text"},
+      {"[nfo_screen]\npassed = \"Passed \u00e9\"\n", "line 2, nfo_screen.passed: holds byte 0xC3"},
+      {"[layout]\nobjects_size = 5\n", "line 2, layout.objects_size: must be a whole number from 10 to 400"},
+      {"[layout]\nobjects_x = 640\n", "line 2, layout.objects_x: must be a whole number of pixels from 0 to 639"},
+      {"[layout]\ntop_scroll_colours = [\"#000000\", \"#111111\", \"#ffffff\"]\n",
+       "line 2, layout.top_scroll_colours: needs one colour, or two"},
+      {"[layout]\nbottom_scroll_colours = [\"green\"]\n", "line 2, layout.bottom_scroll_colours: each colour"},
+      {"[layout]\nparticles = 0\n", "line 2, layout.particles: must be true or false"},
+      {"[music]\ncredit = \"Tune by\\nSomeone\"\n", "line 2, music.credit: is not one line"},
       {"[logo\n", "line 1, TOML:"},
   };
   const auto knot_bytes = tools::read_file_bytes(std::string(ZARN_ASSET_DIR) + "/3d-obj.3d").value();

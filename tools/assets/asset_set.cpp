@@ -9,6 +9,7 @@
 #include "base/asset_files.h"
 #include "tools/assets/contact_sheet.h"
 #include "tools/assets/font_sheets.h"
+#include "tools/assets/group_text.h"
 #include "tools/assets/knot_mesh.h"
 #include "tools/object/object_report.h"
 #include "tools/assets/music_score.h"
@@ -69,7 +70,9 @@ std::optional<FileSet> make_asset_set(const AssetRecipe& recipe, std::string& fa
   const auto tune = music_of(recipe, failure);
   if (!tune) return std::nullopt;
   const SheetPictures pictures{*logo, *banner, *credits, blob, *large_font, *small_font};
-  return FileSet{
+  FileSet set;
+  if (recipe.group != shell::GroupFile{}) set.push_back({shell::group_file_name, bytes_of(group_file_text(recipe.group))});
+  set.insert(set.end(), {
       {base::logo_file_name, encode_bmp8(*logo)},
       {base::blob_file_name, encode_bmp8(blob)},
       {base::banner_file_name, encode_bmp8(*banner)},
@@ -78,10 +81,11 @@ std::optional<FileSet> make_asset_set(const AssetRecipe& recipe, std::string& fa
       {base::small_font_file_name, encode_bmp8(*small_font)},
       {base::script_file_name, bytes_of(make_script(recipe.greetings, recipe.credits_line))},
       {base::object_file_name, bytes_of(*object)},
-      {base::nfo_file_names[0], make_nfo(recipe.nfo_text)},
+      {recipe.group.nfo_files.front(), make_nfo(recipe.nfo_text)},
       {base::music_file_name, *tune},
       {contact_sheet_file_name, make_contact_sheet(pictures)},
-  };
+  });
+  return set;
 }
 
 bool generate_assets(const std::filesystem::path& dir, const AssetRecipe& recipe, std::FILE* progress,

@@ -14,12 +14,16 @@
 #include "tools/assets/pictures.h"
 #include "tools/assets/texts.h"
 #include "tools/files/file_set.h"
+#include "shell/group_file.h"
 
 namespace tools::assets {
 
 // What goes into each file. A picture is lettered from its design unless a finished picture (an imported
-// image) is given in its place; the music and the object are the built-in ones unless given.
+// image) is given in its place; the music and the object are the built-in ones unless given. A group
+// other than the intro's own gets its group file, and its NFO goes under the first name the group's
+// file looks for.
 struct AssetRecipe {
+  shell::GroupFile group;
   LogoDesign logo;
   std::optional<IndexedImage> logo_picture;
   BannerDesign banner;

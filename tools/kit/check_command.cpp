@@ -15,6 +15,7 @@
 #include "scene/bitmap_font.h"
 #include "scene/effect_tables.h"
 #include "shell/bmp_reader.h"
+#include "shell/group_file.h"
 #include "shell/nfo_check.h"
 #include "shell/nfo_screen.h"
 #include "shell/script_reader.h"
@@ -180,12 +181,77 @@ FileCheck check_object() {
              FileOutcome::as_intended);
 }
 
-FileCheck check_nfo() {
-  const shell::NfoCheckResult result = shell::check_nfo_files();
-  const shell::VerdictText text = shell::verdict_text(result.verdict);
+std::string joined(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& name : names) out += (out.empty() ? "" : ", ") + name;
+  return out;
+}
+
+std::string colour_words(base::Rgb888 c) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "#%02x%02x%02x", c.r, c.g, c.b);
+  return hex;
+}
+
+std::string scroll_colour_words(const shell::ScrollColours& colours) {
+  if (colours.from == base::Rgb888{}) return colour_words(colours.to);
+  return colour_words(colours.from) + " to " + colour_words(colours.to);
+}
+
+// What the group's file changes of the intro's layout, or "the intro's own".
+std::string layout_words(const shell::GroupFile& group) {
+  const shell::IntroLayout& layout = group.layout;
+  const shell::IntroLayout own;
+  std::vector<std::string> changes;
+  if (layout.objects_x || layout.objects_y) {
+    changes.push_back("objects centred at x " + (layout.objects_x ? std::to_string(*layout.objects_x) : "as the intro's") +
+                      ", y " + (layout.objects_y ? std::to_string(*layout.objects_y) : "as the intro's"));
+  }
+  if (layout.objects_size != own.objects_size) changes.push_back("objects at " + std::to_string(layout.objects_size) + " % size");
+  if (layout.objects_turn != own.objects_turn) {
+    changes.push_back("turning at " + std::to_string(layout.objects_turn) + " % speed");
+  }
+  if (layout.top_scroll_colours) changes.push_back("upper scroll line " + scroll_colour_words(*layout.top_scroll_colours));
+  if (layout.bottom_scroll_colours) {
+    changes.push_back("lower scroll line " + scroll_colour_words(*layout.bottom_scroll_colours));
+  }
+  if (layout.top_scroll_step != own.top_scroll_step) {
+    changes.push_back("upper line " + std::to_string(layout.top_scroll_step) + " pixels a frame");
+  }
+  if (layout.bottom_scroll_step != own.bottom_scroll_step) {
+    changes.push_back("lower line " + std::to_string(layout.bottom_scroll_step) + " pixels a frame");
+  }
+  if (!layout.particles) changes.push_back("no particles");
+  if (!layout.blobs) changes.push_back("no blobs");
+  if (group.start_in_window) changes.push_back("starts in a window");
+  return changes.empty() ? "the intro's own" : joined(changes);
+}
+
+// The group's file is read first: the NFO files looked for and every line after depend on it.
+FileCheck check_group(shell::GroupFile& group) {
+  const shell::GroupFileRead read = shell::read_group_file();
+  group = read.group;
+  if (!read.problem.empty()) {
+    return row(shell::group_file_name, "set aside: " + read.problem,
+               "plays under ZARN's own name and layout (zarn-tool kit build writes the file)", FileOutcome::falls_back);
+  }
+  FileCheck check = row(shell::group_file_name, "", "", FileOutcome::as_intended);
+  if (!check.present) {
+    check.reader = "none";
+    check.intro = "plays under ZARN's own name and layout";
+    return check;
+  }
+  check.reader = "group " + group.name + ", file name " + group.file_name;
+  check.intro = "plays as " + group.name + "; layout: " + layout_words(group);
+  return check;
+}
+
+FileCheck check_nfo(const shell::GroupFile& group) {
+  const shell::NfoCheckResult result = shell::check_nfo_files(group.nfo_files);
+  const shell::VerdictText text = shell::verdict_text(result.verdict, group);
   const std::string verdict = std::string("shows \"") + text.verdict + "\"";
   if (result.verdict == shell::nfo_verdict_missing) {
-    return {base::nfo_file_names[0], false, "none of ZARN.NFO, ZARNVEKO.NFO, ZARNQIX.NFO opens", verdict + "; Escape ends it",
+    return {group.nfo_files.front(), false, "none of " + joined(group.nfo_files) + " opens", verdict + "; Escape ends it",
             FileOutcome::ends};
   }
   std::string reader = "checksum " + result.computed + ", trailer " + (result.expected.empty() ? "-" : result.expected);
@@ -226,6 +292,20 @@ void print_table(const std::vector<FileCheck>& checks) {
   }
 }
 
+// The words the viewer reads: the window's title and the NFO screen's lines for the verdict the folder gets.
+std::vector<std::string> intro_words(const std::string& dir) {
+  const InFolder folder(dir);
+  if (!folder.entered()) return {};
+  const shell::GroupFile group = shell::read_group_file().group;
+  const shell::NfoVerdict verdict = shell::check_nfo_files(group.nfo_files).verdict;
+  const shell::VerdictText text = shell::verdict_text(verdict, group);
+  return {"window title  " + group.window_title(),
+          "NFO screen    " + group.nfo_screen_line(shell::NfoScreenLine::checking),
+          "              " + text.verdict,
+          "              " + text.release,
+          "              " + text.key_hint};
+}
+
 int check(const std::string& dir) {
   std::error_code error;
   if (!fs::is_directory(dir, error)) {
@@ -239,6 +319,8 @@ int check(const std::string& dir) {
     return exit_failure;
   }
   print_table(checks);
+  std::printf("what the intro says:\n");
+  for (const std::string& line : intro_words(dir)) std::printf("  %s\n", line.c_str());
   const bool intended = std::all_of(checks.begin(), checks.end(),
                                     [](const FileCheck& c) { return c.outcome == FileOutcome::as_intended; });
   std::printf("%s\n", intended ? "the intro runs as intended" : "the intro would not run as intended");
@@ -260,7 +342,10 @@ std::vector<FileCheck> check_folder(const std::string& dir, std::string* cannot_
     if (cannot_enter) *cannot_enter = folder.failure();
     return {};
   }
-  return {check_script(),
+  shell::GroupFile group;
+  FileCheck group_check = check_group(group);
+  return {std::move(group_check),
+          check_script(),
           check_music(),
           check_font(base::large_font_file_name, large_sheet, "scroll lines"),
           check_font(base::small_font_file_name, small_sheet, "NFO screen's text"),
@@ -269,7 +354,7 @@ std::vector<FileCheck> check_folder(const std::string& dir, std::string* cannot_
           check_shaded(base::banner_file_name, banner_area, "NFO screen's banner"),
           check_credits(),
           check_object(),
-          check_nfo()};
+          check_nfo(group)};
 }
 
 const Command check_command = {"check", "reads every file of a folder as the intro does and says what it will do",

@@ -14,6 +14,7 @@
 #include "base/load_result.h"
 #include "engine3d/object_loader.h"
 #include "music/xm_loader.h"
+#include "shell/group_file.h"
 #include "shell/nfo_check.h"
 #include "tools/nfo/code_page_437.h"
 #include "tools/cli/message_text.h"
@@ -29,8 +30,9 @@ namespace {
 namespace fs = std::filesystem;
 using assets::AssetRecipe;
 
-// What a key holds: text, a file's path (relative to the kit), a list of colours, or a shade 1..15.
-enum class Kind { text, path, colours, shade };
+// What a key holds: text, a file's path (relative to the kit), a list of colours, a shade 1..15, a whole
+// number or a switch.
+enum class Kind { text, path, colours, shade, number, switch_ };
 
 struct KnownKey {
   const char* section;
@@ -41,6 +43,19 @@ struct KnownKey {
 // Every key a kit may hold. Anything else is a mistake the group wants to hear about (a misspelt key
 // would otherwise leave the default in place without a word).
 constexpr KnownKey known_keys[] = {
+    {"group", "name", Kind::text},            {"group", "file_name", Kind::text},
+    {"group", "window", Kind::switch_},       {"nfo_screen", "checking", Kind::text},
+    {"nfo_screen", "missing", Kind::text},    {"nfo_screen", "missing_release", Kind::text},
+    {"nfo_screen", "missing_key", Kind::text}, {"nfo_screen", "passed", Kind::text},
+    {"nfo_screen", "passed_release", Kind::text}, {"nfo_screen", "passed_key", Kind::text},
+    {"nfo_screen", "failed", Kind::text},     {"nfo_screen", "failed_release", Kind::text},
+    {"nfo_screen", "failed_key", Kind::text}, {"layout", "objects_x", Kind::number},
+    {"layout", "objects_y", Kind::number},    {"layout", "objects_size", Kind::number},
+    {"layout", "objects_turn", Kind::number}, {"layout", "top_scroll_colours", Kind::colours},
+    {"layout", "bottom_scroll_colours", Kind::colours}, {"layout", "top_scroll_speed", Kind::number},
+    {"layout", "bottom_scroll_speed", Kind::number}, {"layout", "particles", Kind::switch_},
+    {"layout", "blobs", Kind::switch_},       {"music", "credit", Kind::text},
+    {"music", "licence", Kind::text},
     {"logo", "lettering", Kind::text},        {"logo", "tagline", Kind::text},
     {"logo", "image", Kind::path},            {"banner", "lettering", Kind::text},
     {"banner", "subtitle", Kind::text},       {"banner", "image", Kind::path},
@@ -64,6 +79,8 @@ const char* kind_words(Kind kind) {
     case Kind::path: return "a file name in quotes";
     case Kind::colours: return "a list of colours such as [\"#141e5a\", \"#ffffff\"]";
     case Kind::shade: return "a whole number from 1 to 15";
+    case Kind::number: return "a whole number";
+    case Kind::switch_: return "true or false";
   }
   return "";
 }
@@ -73,7 +90,9 @@ bool holds_kind(const toml::node& node, Kind kind) {
     case Kind::text:
     case Kind::path: return node.is_string();
     case Kind::colours: return node.is_array();
-    case Kind::shade: return node.is_integer();
+    case Kind::shade:
+    case Kind::number: return node.is_integer();
+    case Kind::switch_: return node.is_boolean();
   }
   return false;
 }
@@ -102,6 +121,41 @@ bool lies_within(const fs::path& path, const fs::path& folder) {
   return !relative.empty() && *relative.begin() != "..";
 }
 
+// A kit key that goes into the group's file, and the group file's key for it.
+struct GroupSetting {
+  const char* section;
+  const char* key;
+  const char* group_key;
+};
+
+constexpr GroupSetting group_settings[] = {
+    {"group", "name", "name"},
+    {"group", "file_name", "file_name"},
+    {"group", "window", "window"},
+    {"nfo_screen", "checking", "nfo_checking"},
+    {"nfo_screen", "missing", "nfo_missing"},
+    {"nfo_screen", "missing_release", "nfo_missing_release"},
+    {"nfo_screen", "missing_key", "nfo_missing_key"},
+    {"nfo_screen", "passed", "nfo_passed"},
+    {"nfo_screen", "passed_release", "nfo_passed_release"},
+    {"nfo_screen", "passed_key", "nfo_passed_key"},
+    {"nfo_screen", "failed", "nfo_failed"},
+    {"nfo_screen", "failed_release", "nfo_failed_release"},
+    {"nfo_screen", "failed_key", "nfo_failed_key"},
+    {"layout", "objects_x", "objects_x"},
+    {"layout", "objects_y", "objects_y"},
+    {"layout", "objects_size", "objects_size"},
+    {"layout", "objects_turn", "objects_turn"},
+    {"layout", "top_scroll_colours", "top_scroll_colours"},
+    {"layout", "bottom_scroll_colours", "bottom_scroll_colours"},
+    {"layout", "top_scroll_speed", "top_scroll_speed"},
+    {"layout", "bottom_scroll_speed", "bottom_scroll_speed"},
+    {"layout", "particles", "particles"},
+    {"layout", "blobs", "blobs"},
+    {"music", "credit", "music_credit"},
+    {"music", "licence", "music_licence"},
+};
+
 // Reads one kit into one recipe; the first problem stops it.
 class KitReader {
  public:
@@ -110,7 +164,7 @@ class KitReader {
 
   bool read(Kit& kit) {
     AssetRecipe& recipe = kit.recipe;
-    const bool read = keys_are_known() && read_logo(recipe) && read_banner(recipe) && read_credits(recipe) &&
+    const bool read = keys_are_known() && read_group(recipe.group) && read_logo(recipe) && read_banner(recipe) && read_credits(recipe) &&
                       read_blob(recipe) && read_colours(recipe) && read_scroll(recipe) && read_nfo(recipe) &&
                       read_music(recipe) && read_object(recipe);
     kit.inputs.insert(kit.inputs.end(), inputs_.begin(), inputs_.end());
@@ -230,6 +284,80 @@ class KitReader {
     say(progress_, "read " + shown + " (" + std::to_string(bytes->size()) + " bytes)");
     inputs_.push_back(*file);
     return bytes;
+  }
+
+  // The group's name, NFO screen, layout and music credits go into its group file, each value checked by
+  // the group file's own reader so that the intro takes what the kit took.
+  bool read_group(shell::GroupFile& group) {
+    for (const GroupSetting& setting : group_settings) {
+      const toml::node* node = find(setting.section, setting.key);
+      if (!node) continue;
+      const std::string full = full_key(setting.section, setting.key);
+      const auto value = group_value_text(*node, full);
+      if (!value) return false;
+      std::string why;
+      if (!value->empty() && (value->front() == ' ' || value->back() == ' ')) {
+        why = "starts or ends with a space, which the group's file cannot keep";
+      } else {
+        why = shell::read_group_setting(setting.group_key, *value, group);
+      }
+      if (!why.empty()) return fail(full, line_of(*node), why);
+    }
+    if (!find("group", "file_name")) group.file_name = shell::file_name_of_group(group.name);
+    name_nfo_after_group(group);
+    return nfo_screen_lines_fit(group);
+  }
+
+  // A value as the group file writes it: text as it is, a number in digits, a switch yes or no, colours
+  // "#rrggbb" one after another. None after a problem.
+  std::optional<std::string> group_value_text(const toml::node& node, const std::string& full) {
+    if (const auto* text = node.as_string()) return text->get();
+    if (const auto* number = node.as_integer()) return std::to_string(number->get());
+    if (const auto* on = node.as_boolean()) return std::string(on->get() ? "yes" : "no");
+    const toml::array& list = *node.as_array();
+    if (list.empty() || list.size() > 2) {
+      fail(full, line_of(node), "needs one colour, or two for a gradient from the glyphs' darkest shade to their brightest");
+      return std::nullopt;
+    }
+    std::string words;
+    for (const toml::node& item : list) {
+      if (!colour_of(item)) {
+        fail(full, line_of(item), "each colour is \"#rrggbb\" (six hexadecimal digits)");
+        return std::nullopt;
+      }
+      words += (words.empty() ? "" : " ") + *item.value<std::string>();
+    }
+    return words;
+  }
+
+  // A group with a file name of its own has its NFO under that name in capitals, looked for first; the
+  // intro's own names follow, as a folder made before the group's file still has them.
+  static void name_nfo_after_group(shell::GroupFile& group) {
+    std::string nfo = group.file_name;
+    std::transform(nfo.begin(), nfo.end(), nfo.begin(), [](unsigned char c) { return std::toupper(c); });
+    nfo += ".NFO";
+    std::vector<std::string> names{nfo};
+    for (const char* own : base::nfo_file_names) {
+      if (own != nfo) names.push_back(own);
+    }
+    group.nfo_files = names;
+  }
+
+  // The intro's own NFO screen lines with a long name in them may run off the screen: such a line is
+  // given in full in [nfo_screen], or the name is shorter.
+  bool nfo_screen_lines_fit(const shell::GroupFile& group) {
+    for (std::size_t index = 0; index < shell::nfo_screen_line_count; ++index) {
+      if (group.nfo_screen_lines[index]) continue;
+      const std::string text = group.nfo_screen_line(static_cast<shell::NfoScreenLine>(index));
+      if (text.size() <= shell::nfo_screen_line_max_characters) continue;
+      const std::string key = std::string(shell::nfo_screen_line_keys[index]).substr(4);  // without "nfo_"
+      return fail("group.name", line("group", "name"),
+                  "makes the NFO screen's line \"" + text + "\" " + std::to_string(text.size()) +
+                      " characters long, and the screen shows " +
+                      std::to_string(shell::nfo_screen_line_max_characters) + ": give nfo_screen." + key +
+                      " in words of your own, or a shorter name");
+    }
+    return true;
   }
 
   bool read_logo(AssetRecipe& recipe) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "shell/group_file.h"
 #include "tools/assets/asset_set.h"
 #include "tools/nfo/code_page_437.h"
 
@@ -35,14 +36,64 @@ std::string colour_list(const std::vector<Rgb888>& colours) {
 // TOML drops, so the text keeps the empty line it starts with.
 std::string nfo_block(const std::vector<std::uint8_t>& nfo_text) { return "'''\n" + utf8_of_nfo_bytes(nfo_text) + "'''"; }
 
+std::string yes_no(bool on) { return on ? "true" : "false"; }
+
+// Every NFO screen line's key with the intro's own line, as comments: a line given pins its words, also
+// when the name changes.
+std::string nfo_screen_comments(const shell::GroupFile& group) {
+  std::string out;
+  for (std::size_t index = 0; index < shell::nfo_screen_line_count; ++index) {
+    const std::string key = std::string(shell::nfo_screen_line_keys[index]).substr(4);  // without "nfo_"
+    out += "# " + key + " = " + quoted(group.nfo_screen_line(static_cast<shell::NfoScreenLine>(index))) + "\n";
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string default_kit_text() {
   const assets::AssetRecipe d;
+  const shell::GroupFile& g = d.group;
+  const shell::IntroLayout& l = g.layout;
   std::string kit;
   kit += "# A kit for the ZARN intro: what goes into the files it reads, for `zarn-tool kit build KIT.toml OUTDIR`.\n"
          "# Every key may be left out, and then keeps the value of the default set shown here. File names are\n"
          "# relative to this file's folder. Text is UTF-8; lines starting with # are comments.\n"
+         "\n"
+         "[group]\n"
+         "# The group's name: on the NFO screen, in the window title and the message boxes (1 to 24 letters,\n"
+         "# digits, spaces and : ; / - ( ) . , ? ! \" ' # +).\n"
+         "name = " + quoted(g.name) + "\n"
+         "# The program's and the downloads' name, a-z 0-9 - _; left out, the name in lower case with - for\n"
+         "# the rest (\"HELIX CREW\" gives helix-crew). The NFO goes under it in capitals (HELIX-CREW.NFO).\n"
+         "# file_name = " + quoted(g.file_name) + "\n"
+         "# true: the intro starts in a 640x480 window unless its command line says otherwise.\n"
+         "window = " + yes_no(g.start_in_window) + "\n"
+         "\n"
+         "[nfo_screen]\n"
+         "# The NFO screen's lines in words of your own, each up to 78 characters of the group name's\n"
+         "# characters. Left out, the intro's own line with the group's name in place of ZARN:\n" +
+         nfo_screen_comments(g) +
+         "\n"
+         "[layout]\n"
+         "# Where the two 3D objects sit: the centre of the pair, in pixels from the left and from the top of\n"
+         "# the 640x480 screen. Left out, where the intro puts them, at about:\n"
+         "# objects_x = 117\n"
+         "# objects_y = 130\n"
+         "# Their size, percent of the object's own (10 to 400), and how fast they turn, percent of the\n"
+         "# intro's own speed (0 to 1000; 0 holds them still).\n"
+         "objects_size = " + std::to_string(l.objects_size) + "\n"
+         "objects_turn = " + std::to_string(l.objects_turn) + "\n"
+         "# The colours of the upper and lower scroll lines: one colour, the font's shades running from black\n"
+         "# to it, or two, from the shades' darkest to their brightest. Left out, the intro's own green:\n"
+         "# top_scroll_colours = [\"#4bf04b\"]\n"
+         "# bottom_scroll_colours = [\"#4bf04b\"]\n"
+         "# How fast they scroll, pixels per frame (1 to 16).\n"
+         "top_scroll_speed = " + std::to_string(l.top_scroll_step) + "\n"
+         "bottom_scroll_speed = " + std::to_string(l.bottom_scroll_step) + "\n"
+         "# Whether the particle fountain and the glowing blobs show.\n"
+         "particles = " + yes_no(l.particles) + "\n"
+         "blobs = " + yes_no(l.blobs) + "\n"
          "\n"
          "[logo]\n"
          "# The big embossed lettering of the lit logo (640x480) and the line below it.\n"
@@ -91,14 +142,18 @@ std::string default_kit_text() {
          "credits = " + quoted(d.credits_line) + "\n"
          "\n"
          "[nfo]\n"
-         "# The NFO file ZARN.NFO, signed so that the intro's check passes. Written in UTF-8 and converted to\n"
-         "# code page 437, the NFO character set: box drawing, blocks and shades such as \u2588 \u2580 \u2584 \u2593 \u2592 \u2591.\n"
+         "# The NFO file (ZARN.NFO, or the group's file name in capitals), signed so that the intro's check\n"
+         "# passes. Written in UTF-8 and converted to code page 437, the NFO character set: box drawing,\n"
+         "# blocks and shades such as \u2588 \u2580 \u2584 \u2593 \u2592 \u2591.\n"
          "# Or in a file of its own instead: file = \"group.nfo.txt\"\n"
          "text = " + nfo_block(d.nfo_text) + "\n"
          "\n"
          "[music]\n"
          "# An XM module of your own; without it the intro plays its built-in tune \"Emberline\".\n"
          "# file = \"tune.xm\"\n"
+         "# Who made it and under what licence, for the downloads' README.txt (up to 200 characters each):\n"
+         "# credit = \"Tune by Someone\"\n"
+         "# licence = \"CC BY 4.0\"\n"
          "\n"
          "[object]\n"
          "# The 3D object: a Wavefront model (.obj; triangulated, centred, scaled and its faces turned for the\n"
