@@ -108,7 +108,7 @@ music_line() {
 
 # The group's file, where the folder has one.
 group_file_words() {
-  [ -e "$asset_dir/group.txt" ] && echo ", and group.txt (the group's name and layout)"
+  [ -e "$asset_dir/group.txt" ] && printf '\n%s' "group.txt gives the group's name and layout; without it the intro is ZARN's own."
   return 0
 }
 
@@ -127,13 +127,14 @@ $(platform_notes)
 It reads every file from the folder it is started in and writes nothing.
 
 Files: the program, $nfo_name, zarn.dat (the scroll texts), music.xm, the pictures *.bmp
-and the 3D object 3d-obj.3d$(group_file_words). Without zarn.dat the program says so and ends.
+and the 3D object 3d-obj.3d. Without zarn.dat the program says so and ends.$(group_file_words)
 
 Credits
 $(music_line)
-Lettering: drawn from the DejaVu fonts (DejaVu Sans Bold and DejaVu Sans Mono Bold), under
-the Bitstream Vera licence with the DejaVu changes in the public domain; the pictures hold
-the drawn letters, no font file is shipped.
+Lettering: the letters of the scroll lines, of the NFO screen and of every lettered picture
+are drawn from the DejaVu fonts (DejaVu Sans Bold and DejaVu Sans Mono Bold), under the
+Bitstream Vera licence with the DejaVu changes in the public domain; the pictures hold the
+drawn letters, and no font file is shipped.
 EOF
 }
 

@@ -62,7 +62,8 @@ std::string default_kit_text() {
          "\n"
          "[group]\n"
          "# The group's name: on the NFO screen, in the window title and the message boxes (1 to 24 letters,\n"
-         "# digits, spaces and : ; / - ( ) . , ? ! \" ' # +).\n"
+         "# digits, spaces and : ; / - ( ) . , ? ! \" ' # +). The pictures' lettering is [logo], [banner]\n"
+         "# and [credits] below.\n"
          "name = " + quoted(g.name) + "\n"
          "# The program's and the downloads' name, a-z 0-9 - _; left out, the name in lower case with - for\n"
          "# the rest (\"HELIX CREW\" gives helix-crew). The NFO goes under it in capitals (HELIX-CREW.NFO).\n"
@@ -72,7 +73,8 @@ std::string default_kit_text() {
          "\n"
          "[nfo_screen]\n"
          "# The NFO screen's lines in words of your own, each up to 78 characters of the group name's\n"
-         "# characters. Left out, the intro's own line with the group's name in place of ZARN:\n" +
+         "# characters. Left out, the intro's own line with the group's name in place of ZARN; a name of\n"
+         "# more than 8 characters makes missing_release and failed_release too long, so give those here:\n" +
          nfo_screen_comments(g) +
          "\n"
          "[layout]\n"
