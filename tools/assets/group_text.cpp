@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "tools/cli/message_text.h"
+
 namespace tools::assets {
 namespace {
 
@@ -13,17 +15,6 @@ std::string colour_words(base::Rgb888 c) {
   return hex;
 }
 
-// One colour when the gradient rises from black, as the file reads one colour; two otherwise.
-std::string scroll_colour_words(const shell::ScrollColours& colours) {
-  if (colours.from == base::Rgb888{}) return colour_words(colours.to);
-  return colour_words(colours.from) + " " + colour_words(colours.to);
-}
-
-std::string joined(const std::vector<std::string>& names) {
-  std::string out;
-  for (const std::string& name : names) out += (out.empty() ? "" : ", ") + name;
-  return out;
-}
 
 class GroupTextWriter {
  public:
@@ -52,9 +43,14 @@ std::string yes_no(const bool& on) { return on ? "yes" : "no"; }
 std::string text_words(const std::string& text) { return text; }
 std::string names_words(const std::vector<std::string>& names) { return joined(names); }
 std::string coordinate_words(const std::optional<int>& n) { return std::to_string(*n); }
-std::string scroll_words(const std::optional<shell::ScrollColours>& c) { return scroll_colour_words(*c); }
+std::string scroll_words(const std::optional<shell::ScrollColours>& c) { return scroll_colour_text(*c); }
 
 }  // namespace
+
+std::string scroll_colour_text(const shell::ScrollColours& colours, const char* between) {
+  if (colours.from == base::Rgb888{}) return colour_words(colours.to);
+  return colour_words(colours.from) + between + colour_words(colours.to);
+}
 
 std::string group_file_text(const shell::GroupFile& group) {
   const shell::GroupFile own;

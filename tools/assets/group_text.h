@@ -11,4 +11,8 @@ namespace tools::assets {
 // none for it).
 std::string group_file_text(const shell::GroupFile& group);
 
+// A scroll line's colours as "#rrggbb": one when the gradient rises from black, as the group file reads
+// one colour, otherwise both with `between` between them.
+std::string scroll_colour_text(const shell::ScrollColours& colours, const char* between = " ");
+
 }  // namespace tools::assets

@@ -50,4 +50,10 @@ std::string shell_quoted(std::string_view word) {
   return quoted + "'";
 }
 
+std::string joined(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& name : names) out += (out.empty() ? "" : ", ") + name;
+  return out;
+}
+
 }  // namespace tools

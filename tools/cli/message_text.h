@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tools {
 
@@ -19,5 +20,8 @@ std::string quoted_for_message(std::string_view text, std::size_t most = 60);
 // `word` as a POSIX shell reads it back as one word: as it is when it holds only characters no shell
 // treats specially, otherwise in single quotes.
 std::string shell_quoted(std::string_view word);
+
+// Names one after another, ", " between them: "HELIX-CREW.NFO, ZARN.NFO".
+std::string joined(const std::vector<std::string>& names);
 
 }  // namespace tools

@@ -19,7 +19,9 @@
 #include "shell/nfo_check.h"
 #include "shell/nfo_screen.h"
 #include "shell/script_reader.h"
+#include "tools/assets/group_text.h"
 #include "tools/cli/command_line.h"
+#include "tools/cli/message_text.h"
 #include "tools/files/in_folder.h"
 #include "tools/object/object_report.h"
 #include "tools/object/object_view.h"
@@ -181,23 +183,6 @@ FileCheck check_object() {
              FileOutcome::as_intended);
 }
 
-std::string joined(const std::vector<std::string>& names) {
-  std::string out;
-  for (const std::string& name : names) out += (out.empty() ? "" : ", ") + name;
-  return out;
-}
-
-std::string colour_words(base::Rgb888 c) {
-  char hex[8];
-  std::snprintf(hex, sizeof hex, "#%02x%02x%02x", c.r, c.g, c.b);
-  return hex;
-}
-
-std::string scroll_colour_words(const shell::ScrollColours& colours) {
-  if (colours.from == base::Rgb888{}) return colour_words(colours.to);
-  return colour_words(colours.from) + " to " + colour_words(colours.to);
-}
-
 // What the group's file changes of the intro's layout, or "the intro's own".
 std::string layout_words(const shell::GroupFile& group) {
   const shell::IntroLayout& layout = group.layout;
@@ -211,9 +196,9 @@ std::string layout_words(const shell::GroupFile& group) {
   if (layout.objects_turn != own.objects_turn) {
     changes.push_back("turning at " + std::to_string(layout.objects_turn) + " % speed");
   }
-  if (layout.top_scroll_colours) changes.push_back("upper scroll line " + scroll_colour_words(*layout.top_scroll_colours));
+  if (layout.top_scroll_colours) changes.push_back("upper scroll line " + assets::scroll_colour_text(*layout.top_scroll_colours, " to "));
   if (layout.bottom_scroll_colours) {
-    changes.push_back("lower scroll line " + scroll_colour_words(*layout.bottom_scroll_colours));
+    changes.push_back("lower scroll line " + assets::scroll_colour_text(*layout.bottom_scroll_colours, " to "));
   }
   if (layout.top_scroll_step != own.top_scroll_step) {
     changes.push_back("upper line " + std::to_string(layout.top_scroll_step) + " pixels a frame");

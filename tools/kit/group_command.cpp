@@ -10,6 +10,7 @@
 
 #include "shell/group_file.h"
 #include "tools/cli/command_line.h"
+#include "tools/cli/message_text.h"
 
 namespace tools {
 namespace {
@@ -18,12 +19,6 @@ struct GroupRequest {
   std::string dir;
   std::string key;  // empty: every key
 };
-
-std::string joined(const std::vector<std::string>& names) {
-  std::string out;
-  for (const std::string& name : names) out += (out.empty() ? "" : ", ") + name;
-  return out;
-}
 
 struct GroupValue {
   const char* key;
