@@ -63,10 +63,8 @@ TEST(ImportObject, RefusesWhatTheIntroWouldDrawWrong) {
     const char* said;
   };
   const Case cases[] = {
-      {"open mesh", cube_corners + "f 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\n", "open"},
       {"vertex that does not exist", cube_corners + "f 1 2 99\n", "vertex 99"},
       {"no faces", cube_corners, "no faces"},
-      {"edge of three faces", cube_corners + outward_sides + "f 1 2 7\n", "three faces"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> report;
@@ -74,6 +72,50 @@ TEST(ImportObject, RefusesWhatTheIntroWouldDrawWrong) {
     std::string said;
     for (const std::string& line : report) said += line + "\n";
     EXPECT_NE(said.find(c.said), std::string::npos) << c.what << ":\n" << said;
+  }
+}
+
+std::string said_of(const std::vector<std::string>& report) {
+  std::string said;
+  for (const std::string& line : report) said += line + "\n";
+  return said;
+}
+
+// A mesh the intro draws with a hole, or with three faces at an edge, comes in with a warning that says
+// where in the OBJ; a simple hole can be closed.
+TEST(ImportObject, TakesAnOpenOrBranchingMeshWithAWarningThatSaysWhere) {
+  const std::string open_box = cube_corners + "f 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\n";
+  struct Case {
+    const char* what;
+    std::string obj;
+    bool close_holes;
+    std::vector<const char*> said;
+    bool closed;  // one closed surface, turned inward: the strict check passes
+  };
+  const Case cases[] = {
+      {"a box without its last side", open_box, false,
+       {"model.obj: warning: the mesh is open: 4 edges belong to one face only",
+        "model.obj: hole of 4 edges around vertices ", "(faces on lines 9, 10, 11, 13)"},
+       false},
+      {"the same box with its hole closed", open_box, true,
+       {"model.obj: 1 hole closed with 2 triangles", "closed, checked: ok"}, true},
+      {"a triangle on one of the box's edges", cube_corners + outward_sides + "f 1 2 7\n", false,
+       {"model.obj: warning: the mesh is not a single surface: 2 edges belong to three faces or more",
+        "model.obj: edge between vertices 1 and 2 belongs to 3 faces (on lines 9, 11, 15)",
+        "model.obj: warning: the mesh is open: 1 edge belongs to one face only",
+        "model.obj: open edge between vertices 1 and 7 (face on line 15)"},
+       false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> report;
+    const auto text = tools::import_object(c.obj, "model.obj", report, {c.close_holes});
+    ASSERT_TRUE(text) << c.what << ":\n" << said_of(report);
+    for (const char* part : c.said) EXPECT_NE(said_of(report).find(part), std::string::npos) << c.what << ": " << part << "\n" << said_of(report);
+    auto object = std::make_unique<engine3d::Object3D>();
+    ASSERT_TRUE(engine3d::parse_object(*text, *object).loaded()) << c.what;
+    const tools::ObjectReport checked = tools::inspect_object(*object);
+    EXPECT_TRUE(checked.draws_right()) << c.what;
+    EXPECT_EQ(checked.ships(), c.closed) << c.what;
   }
 }
 

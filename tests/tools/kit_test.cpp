@@ -263,7 +263,7 @@ TEST(Kit, AMistakeIsOneLineNamingTheKeyAndItsLine) {
       {"[colours]\nlogo = [\"#ffffff\", \"#000000\"]\n", "line 2, colours.logo: each colour must be at least as bright"},
       {"[music]\n\nfile = \"missing.xm\"\n", "line 3, music.file: cannot read"},
       {"[music]\nfile = \"junk.xm\"\n", "line 2, music.file: the intro's loader refuses it"},
-      {"[object]\nfile = \"open.obj\"\n", "line 2, object.file: open.obj: the mesh is open"},
+      {"[object]\nfile = \"flat.obj\"\n", "line 2, object.file: flat.obj:4: the face has no area"},
       {"[object]\nfile = \"model.stl\"\n", "line 2, object.file: must name"},
       {"[object]\nfile = \"huge.3d\"\n", "line 2, object.file: huge.3d: the intro shows nothing of it: too large"},
       {"[logo]\nlettering = \"ACME\"\nimage = \"logo.png\"\n", "line 3, logo.image: given with logo.lettering"},
@@ -295,7 +295,7 @@ TEST(Kit, AMistakeIsOneLineNamingTheKeyAndItsLine) {
   for (const Case& c : cases) {
     test_support::WorkingFolder folder;
     folder.write("junk.xm", std::string("not a module at all"));
-    folder.write("open.obj", std::string("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"));
+    folder.write("flat.obj", std::string("v 0 0 0\nv 1 0 0\nv 2 0 0\nf 1 2 3\n"));
     folder.write("huge.3d", test_support::moved_object_text(knot, 10));
     folder.write("kit.toml", std::string(c.kit));
     ::testing::internal::CaptureStderr();

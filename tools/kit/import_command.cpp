@@ -48,6 +48,7 @@ int image(const ImageRequest& request) {
 struct ObjectRequest {
   std::string in;
   std::string out;
+  ObjectImportOptions options;
 };
 
 int object(const ObjectRequest& request) {
@@ -55,7 +56,8 @@ int object(const ObjectRequest& request) {
   const auto file = read_input_file(request.in, obj_model_input, failure);
   if (!file) return fail("object", failure);
   std::vector<std::string> report;
-  const auto made = import_object_file(std::string(file->begin(), file->end()), cut_for_message(request.in), report);
+  const auto made = import_object_file(std::string(file->begin(), file->end()), cut_for_message(request.in), report,
+                                        request.options);
   if (!made) {
     for (const std::string& line : report) fail("object", line);
     return fail("object", request.out + " not written");
@@ -86,6 +88,8 @@ void define_object(CLI::App& import, CommandRun& run) {
   auto request = std::make_shared<ObjectRequest>();
   command->add_option("IN.obj", request->in, "the OBJ model")->required();
   command->add_option("OUT.3d", request->out, "the object file to write")->required();
+  command->add_flag("--close-holes", request->options.close_holes,
+                    "fills each hole whose outline is one simple loop with triangles");
   run_on_request(*command, run, request, object);
 }
 

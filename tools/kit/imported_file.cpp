@@ -18,8 +18,8 @@ std::optional<ImportedPicture> import_picture_file(const std::vector<std::uint8_
 }
 
 std::optional<NamedFile> import_object_file(const std::string& obj_text, const std::string& name,
-                                            std::vector<std::string>& report) {
-  const auto text = import_object(obj_text, name, report);
+                                            std::vector<std::string>& report, const ObjectImportOptions& options) {
+  const auto text = import_object(obj_text, name, report, options);
   if (!text) return std::nullopt;
   return NamedFile{base::object_file_name, {text->begin(), text->end()}};
 }

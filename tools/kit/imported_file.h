@@ -9,6 +9,7 @@
 
 #include "tools/files/file_set.h"
 #include "tools/image/image_import.h"
+#include "tools/object/object_import.h"
 
 namespace tools {
 
@@ -27,6 +28,6 @@ std::optional<ImportedPicture> import_picture_file(const std::vector<std::uint8_
 
 // The object file from an OBJ model's text, made as import_object makes it; `report` as there.
 std::optional<NamedFile> import_object_file(const std::string& obj_text, const std::string& name,
-                                            std::vector<std::string>& report);
+                                            std::vector<std::string>& report, const ObjectImportOptions& options = {});
 
 }  // namespace tools

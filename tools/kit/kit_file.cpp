@@ -55,7 +55,7 @@ constexpr KnownKey known_keys[] = {
     {"layout", "bottom_scroll_colours", Kind::colours}, {"layout", "top_scroll_speed", Kind::number},
     {"layout", "bottom_scroll_speed", Kind::number}, {"layout", "particles", Kind::switch_},
     {"layout", "blobs", Kind::switch_},       {"music", "credit", Kind::text},
-    {"music", "licence", Kind::text},
+    {"music", "licence", Kind::text},         {"object", "close_holes", Kind::switch_},
     {"logo", "lettering", Kind::text},        {"logo", "tagline", Kind::text},
     {"logo", "image", Kind::path},            {"banner", "lettering", Kind::text},
     {"banner", "subtitle", Kind::text},       {"banner", "image", Kind::path},
@@ -527,7 +527,9 @@ class KitReader {
 
   bool obj_model(const std::string& name, const std::string& content, AssetRecipe& recipe) {
     std::vector<std::string> report;
-    auto imported = import_object(content, name, report);
+    const toml::node* close_holes = find("object", "close_holes");
+    const ObjectImportOptions options{close_holes && close_holes->as_boolean()->get()};
+    auto imported = import_object(content, name, report, options);
     if (!imported) {
       std::string why;
       for (std::size_t i = 0; i < report.size(); ++i) why += (i ? "; " : "") + report[i];
@@ -543,9 +545,14 @@ class KitReader {
     auto object = std::make_unique<engine3d::Object3D>();
     const base::LoadResult parsed = engine3d::parse_object(content, *object);
     if (!parsed.loaded()) return fail("object.file", line("object", "file"), name + ": " + parsed.reason);
-    if (!inspect_object(*object).ships()) {
+    const ObjectReport report = inspect_object(*object);
+    if (!report.draws_right()) {
       return fail("object.file", line("object", "file"),
-                  name + " is open, inside out or has faces with no area (zarn-tool obj check " + name + " says where)");
+                  name + " has faces inside out or with no area (zarn-tool obj check " + name + " says where)");
+    }
+    if (!report.is_surface()) {
+      say(progress_, name + ": warning: " + flaws_text(report) + "; the intro shows the holes (zarn-tool obj check " +
+                         name + " says more)");
     }
     recipe.object_text = content;
     return true;
