@@ -224,6 +224,25 @@ TEST(Kit, AGroupsNameAndLayoutGoIntoItsGroupFileAndItsNfoUnderItsName) {
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "helix-crew\n");
 }
 
+// A model as exported, with a side missing: built with a warning, or closed when the kit asks.
+TEST(Kit, AModelWithAHoleBuildsWithAWarningOrClosedWhenTheKitSaysSo) {
+  const std::string open_box = std::string(cube_obj).substr(0, std::string(cube_obj).rfind("f "));
+  for (const bool close : {false, true}) {
+    test_support::WorkingFolder folder;
+    folder.write("box.obj", open_box);
+    folder.write("kit.toml", std::string("[object]\nfile = \"box.obj\"\nclose_holes = ") + (close ? "true" : "false") + "\n");
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(kit({"build", "kit.toml", "intro"}), tools::exit_ok) << close;
+    const std::string said = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(said.find("warning: the mesh is open: 4 edges belong to one face only") != std::string::npos, !close) << said;
+    EXPECT_EQ(said.find("1 hole closed with 2 triangles") != std::string::npos, close) << said;
+    for (const tools::FileCheck& check : tools::check_folder((folder.path() / "intro").string())) {
+      const bool warned = check.file == "3d-obj.3d" && !close;
+      EXPECT_EQ(check.outcome, warned ? tools::FileOutcome::warns : tools::FileOutcome::as_intended) << check.file;
+    }
+  }
+}
+
 TEST(Kit, TheGroupFileItWritesReadsBackAsTheGroup) {
   shell::GroupFile group;
   group.name = "HELIX CREW";

@@ -160,7 +160,9 @@ std::string default_kit_text() {
          "[object]\n"
          "# The 3D object: a Wavefront model (.obj; triangulated, centred, scaled and its faces turned for the\n"
          "# intro) or an object file (.3d); without it the built-in trefoil knot.\n"
-         "# file = \"model.obj\"\n";
+         "# file = \"model.obj\"\n"
+         "# A model with holes is taken with a warning that says where they are; true fills each simple one.\n"
+         "close_holes = false\n";
   return kit;
 }
 
