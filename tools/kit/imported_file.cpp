@@ -8,8 +8,8 @@ namespace tools {
 
 std::optional<ImportedPicture> import_picture_file(const std::vector<std::uint8_t>& file, const std::string& name,
                                                    ImageSlot slot, const std::vector<Rgb888>& gold,
-                                                   std::string& failure) {
-  const auto imported = import_image(file, name, slot, gold, failure);
+                                                   std::string& failure, const ImageOptions& options) {
+  const auto imported = import_image(file, name, slot, gold, failure, options);
   if (!imported) return std::nullopt;
   return ImportedPicture{{image_slot_file_name(slot), encode_bmp8(imported->picture)},
                          imported->picture.width,

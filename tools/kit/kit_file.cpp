@@ -56,6 +56,11 @@ constexpr KnownKey known_keys[] = {
     {"layout", "bottom_scroll_speed", Kind::number}, {"layout", "particles", Kind::switch_},
     {"layout", "blobs", Kind::switch_},       {"music", "credit", Kind::text},
     {"music", "licence", Kind::text},         {"object", "close_holes", Kind::switch_},
+    {"logo", "placement", Kind::text},        {"logo", "anchor", Kind::text},
+    {"logo", "texture", Kind::text},          {"banner", "placement", Kind::text},
+    {"banner", "anchor", Kind::text},         {"credits", "placement", Kind::text},
+    {"credits", "anchor", Kind::text},        {"blob", "placement", Kind::text},
+    {"blob", "anchor", Kind::text},
     {"logo", "lettering", Kind::text},        {"logo", "tagline", Kind::text},
     {"logo", "image", Kind::path},            {"banner", "lettering", Kind::text},
     {"banner", "subtitle", Kind::text},       {"banner", "image", Kind::path},
@@ -230,9 +235,43 @@ class KitReader {
     return true;
   }
 
+  // How the section's picture takes its slot: placement "fit" or "fill", the anchor of a filling picture,
+  // and for the logo its grain. Each says how a picture is placed, so each needs the picture.
+  bool image_options(const char* section, ImageOptions& options) {
+    for (const char* key : {"placement", "anchor", "texture"}) {
+      if (find(section, key) && !find(section, "image")) {
+        return fail(full_key(section, key), line(section, key),
+                    std::string("says how ") + section + ".image takes its slot, and there is no " + section + ".image");
+      }
+    }
+    if (const auto placement = text(section, "placement")) {
+      if (*placement != "fit" && *placement != "fill") {
+        return fail(full_key(section, "placement"), line(section, "placement"),
+                    "must be \"fit\" (the whole picture, on black where it leaves room) or \"fill\" (covering the "
+                    "slot, cropped)");
+      }
+      options.scale = *placement == "fill" ? PictureScale::fill : PictureScale::fit;
+    }
+    if (const auto anchor = text(section, "anchor")) {
+      const auto named = picture_anchor_named(*anchor);
+      if (!named) return fail(full_key(section, "anchor"), line(section, "anchor"), std::string("must be ") + picture_anchor_names);
+      options.anchor = *named;
+    }
+    if (const auto texture = text(section, "texture")) {
+      if (*texture != "auto" && *texture != "on" && *texture != "off") {
+        return fail(full_key(section, "texture"), line(section, "texture"),
+                    "must be \"auto\" (a grain for a flat picture), \"on\" or \"off\"");
+      }
+      options.texture = *texture == "on" ? LogoTexture::on : *texture == "off" ? LogoTexture::off : LogoTexture::automatic;
+    }
+    return true;
+  }
+
   // The picture of a slot from the kit's image key, if it has one; `lettering_keys` may not be given too.
   bool picture(const char* section, ImageSlot slot, std::initializer_list<const char*> lettering_keys,
                const std::vector<Rgb888>& gold, std::optional<IndexedImage>& into) {
+    ImageOptions options;
+    if (!image_options(section, options)) return false;
     const auto path = text(section, "image");
     if (!path) return true;
     for (const char* key : lettering_keys) {
@@ -244,7 +283,7 @@ class KitReader {
     const auto bytes = file_of(section, "image", picture_input);
     if (!bytes) return false;
     std::string failure;
-    const auto imported = import_image(*bytes, cut_for_message(*path), slot, gold, failure);
+    const auto imported = import_image(*bytes, cut_for_message(*path), slot, gold, failure, options);
     if (!imported) return fail(full_key(section, "image"), line(section, "image"), failure);
     say(progress_, imported->summary);
     into = imported->picture;
