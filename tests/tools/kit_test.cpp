@@ -256,7 +256,7 @@ TEST(Kit, AMistakeIsOneLineNamingTheKeyAndItsLine) {
   };
   const Case cases[] = {
       {"[logo]\nleterring = \"ACME\"\n", "line 2, logo.leterring: unknown key"},
-      {"# sound\n[sound]\nfile = \"x.xm\"\n", "line 2, sound: unknown key"},
+      {"# sound\n[sound]\nfile = \"x.xm\"\n", "line 2, sound: unknown section"},
       {"[colours]\nscroll_font_top = \"bright\"\n", "line 2, colours.scroll_font_top: must be a whole number"},
       {"[colours]\nscroll_font_top = 16\n", "line 2, colours.scroll_font_top: must be from 1 to 15"},
       {"[colours]\ngold = [\"#102030\",\n  \"#12345\"]\n", "line 3, colours.gold: each colour"},
