@@ -105,12 +105,15 @@ TEST(KitProblems, ASlipIsToldInPlainWordsWithWhatToWrite) {
       {"[logo]\nlettering = \u201CACME\u201D\n",
        "line 2, TOML: the value starts with \u201C, a typographic quote: TOML's quotes are the plain \" and ', "
        "lettering = \"ACME\""},
-      {"[nfo]\ntext = '''\n  art\n", "line 2, TOML: the ''' opening the value of text is never closed: end the text with '''"},
+      {"[nfo]\ntext = '''\n  art\n",
+       "line 2, TOML: the ''' opening the value of text is never closed: end the text with '''"},
       {"[logo]\n[logo]\n", "line 2, TOML: [logo] is given a second time: keep all of its keys under one [logo]"},
-      {"[logo]\nlettering = \"a\"\nlettering = \"b\"\n", "line 3, TOML: lettering is given a second time in its section: keep one"},
+      {"[logo]\nlettering = \"a\"\nlettering = \"b\"\n",
+       "line 3, TOML: lettering is given a second time in its section: keep one"},
       {"[layout]\nobjects_x = 12px\n",
        "line 2, TOML: '12px' is not a number: a whole number is digits alone, objects_x = 12; text goes in quotes"},
-      {"[colours]\nlogo = [\"#000000\"\n  \"#ffffff\"]\n", "line 3, TOML: a list needs a comma between its values and ] at its end"},
+      {"[colours]\nlogo = [\"#000000\"\n  \"#ffffff\"]\n",
+       "line 3, TOML: a list needs a comma between its values and ] at its end"},
       {"[layout]\ntop_scroll_colours = #4bf04b\n",
        "line 2, TOML: top_scroll_colours = has no value, since what follows # is a comment: a colour goes in quotes, "
        "\"#4bf04b\""},
@@ -133,7 +136,8 @@ TEST(KitProblems, ASlipIsToldInPlainWordsWithWhatToWrite) {
       {"[Logo]\n", "line 1, Logo: unknown section; did you mean [logo]?"},
       {"[logo]\nletering = \"ACME\"\n", "line 2, logo.letering: unknown key; did you mean lettering?"},
       {"[banner]\nsubtilte = \"ACME\"\n", "line 2, banner.subtilte: unknown key; did you mean subtitle?"},
-      {"[group]\ngreetings = \"hi\"\n", "line 2, group.greetings: unknown key in [group]; greetings is a key of [scroll]"},
+      {"[group]\ngreetings = \"hi\"\n",
+       "line 2, group.greetings: unknown key in [group]; greetings is a key of [scroll]"},
       {"[scroll]\nimage = \"x.png\"\n",
        "line 2, scroll.image: unknown key in [scroll]; image is a key of [logo], [banner], [credits] and [blob]"},
       {"name = \"ACME\"\n[logo]\n",
@@ -151,9 +155,9 @@ TEST(KitProblems, ASlipIsToldInPlainWordsWithWhatToWrite) {
        "line 2, scroll.credits: holds '@' at column 4, which the scroll font has no glyph for; it has letters, "
        "digits, spaces and . , : ' - + * ? ! / ( )"},
       {"[banner]\nsubtitle = \"ACME \U0001F600\"\n",
-       "line 2, banner.subtitle: the lettering's font has no glyph for '\U0001F600' (U+1F600) at column 6; it has Latin "
-       "letters with their accents, Greek, Cyrillic, digits, punctuation and many symbols, but no Chinese, Japanese or "
-       "Korean and no emoji"},
+       "line 2, banner.subtitle: the lettering's font has no glyph for '\U0001F600' (U+1F600) at column 6; it has "
+       "Latin letters with their accents, Greek, Cyrillic, digits, punctuation and many symbols, but no Chinese, "
+       "Japanese or Korean and no emoji"},
   };
   for (const Case& c : cases) {
     test_support::WorkingFolder folder;

@@ -177,7 +177,8 @@ TEST(NfoText, SignWritesTextBeyondAsciiInCodePage437AndKeepsTheRestAsItIs) {
     std::string text;  // the signed file's text before its trailer; the file as it was when refused
   };
   const Case cases[] = {
-      {"UTF-8 beyond ASCII", {}, "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\nZARN\n", tools::exit_ok, "\xC9\xCD\xBB\r\nZARN\r\n"},
+      {"UTF-8 beyond ASCII", {}, "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\nZARN\n", tools::exit_ok,
+       "\xC9\xCD\xBB\r\nZARN\r\n"},
       {"ASCII alone, line ends and all", {}, "plain\nnotes\n", tools::exit_ok, "plain\nnotes\n"},
       {"code page 437", {}, "\xC9\xCD\xBB\n", tools::exit_ok, "\xC9\xCD\xBB\n"},
       {"Windows-1252, named", {"--encoding", "cp1252"}, "caf\xE9\n", tools::exit_ok, "caf\x82\r\n"},

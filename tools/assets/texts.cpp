@@ -101,7 +101,8 @@ std::string scroll_font_characters() {
   std::string marks;
   for (const char* row : base::large_font_rows) {
     for (const char* c = row; *c; ++c) {
-      if (!std::isalnum(static_cast<unsigned char>(*c)) && *c != ' ') marks += std::string(marks.empty() ? "" : " ") + *c;
+      if (std::isalnum(static_cast<unsigned char>(*c)) || *c == ' ') continue;
+      marks += std::string(marks.empty() ? "" : " ") + *c;
     }
   }
   return "letters, digits, spaces and " + marks;

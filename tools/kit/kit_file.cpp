@@ -70,12 +70,6 @@ bool lies_within(const fs::path& path, const fs::path& folder) {
   return !relative.empty() && *relative.begin() != "..";
 }
 
-// A kit made on Windows names its folders with backslashes: they separate folders here too.
-std::string with_forward_slashes(std::string name) {
-  std::replace(name.begin(), name.end(), '\\', '/');
-  return name;
-}
-
 // Whether a kit's file name is absolute on any system: from a root, or from a Windows drive ("C:").
 bool is_absolute_name(const std::string& name) {
   const bool drive = name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':';
@@ -95,7 +89,8 @@ constexpr Escape escapes[] = {{'\t', "\\t", "a tab"},
                               {'\f', "\\f", "a form feed"}};
 
 const Escape* escape_of(char c) {
-  const auto found = std::find_if(std::begin(escapes), std::end(escapes), [&](const Escape& e) { return e.control == c; });
+  const auto found =
+      std::find_if(std::begin(escapes), std::end(escapes), [&](const Escape& escape) { return escape.control == c; });
   return found == std::end(escapes) ? nullptr : found;
 }
 
@@ -195,7 +190,8 @@ class KitReader {
       const std::string name(section.str());
       const toml::table* table = node.as_table();
       if (!is_kit_section(name)) {
-        fail(cut_for_message(name), line_of(node), table ? unknown_section_words(name) : key_before_sections_words(name));
+        const std::string why = table ? unknown_section_words(name) : key_before_sections_words(name);
+        fail(cut_for_message(name), line_of(node), why);
       } else if (!table) {
         fail(name, line_of(node), "must be a table ([" + name + "]), not " + type_words(node));
       } else {
@@ -506,7 +502,8 @@ class KitReader {
     const bool from_file = find("nfo", "file") != nullptr;
     const auto encoding = nfo_encoding();
     if (inline_text && find("nfo", "encoding")) {
-      fail("nfo.encoding", line("nfo", "encoding"), "says how nfo.file is written; text in the kit is UTF-8, as the whole kit is");
+      fail("nfo.encoding", line("nfo", "encoding"),
+           "says how nfo.file is written; text in the kit is UTF-8, as the whole kit is");
     }
     if (inline_text && from_file) {
       fail("nfo.file", line("nfo", "file"), "given with nfo.text: keep one");
@@ -524,9 +521,12 @@ class KitReader {
       say_how_nfo_is_read(*encoding, nfo.read_as);
     }
     for (const NfoTextProblem& problem : nfo.problems) {
-      fail(full_key("nfo", key), line("nfo", key), nfo_text_problem_words(problem, nfo.read_as) + other_encoding_hint(problem, nfo.read_as));
+      fail(full_key("nfo", key), line("nfo", key),
+           nfo_text_problem_words(problem, nfo.read_as) + other_encoding_hint(problem, nfo.read_as));
     }
-    if (nfo.problems_unlisted > 0) fail(full_key("nfo", key), line("nfo", key), unlisted_problems_words(nfo.problems_unlisted));
+    if (nfo.problems_unlisted > 0) {
+      fail(full_key("nfo", key), line("nfo", key), unlisted_problems_words(nfo.problems_unlisted));
+    }
     if (!nfo.problems.empty()) return;
     if (nfo.bytes.size() + shell::nfo_trailer_size > static_cast<std::size_t>(shell::nfo_max_bytes)) {
       fail(full_key("nfo", key), line("nfo", key), "is over 1 MiB, and the intro fails such an NFO unread");
@@ -540,7 +540,8 @@ class KitReader {
   void say_how_nfo_is_read(NfoEncoding asked, NfoEncoding read_as) {
     const std::string name = cut_for_message(*text("nfo", "file"));
     if (read_as != NfoEncoding::cp437) {
-      say(progress_, name + ": " + (read_as == NfoEncoding::utf8 ? "UTF-8" : "Windows-1252") + ", written in code page 437");
+      const char* encoding = read_as == NfoEncoding::utf8 ? "UTF-8" : "Windows-1252";
+      say(progress_, name + ": " + encoding + ", written in code page 437");
     } else if (asked == NfoEncoding::automatic) {
       say(progress_, name + ": not UTF-8, so code page 437 as NFO files are, taken byte for byte "
                             "(encoding = \"cp1252\" reads a Windows-1252 file)");
@@ -552,7 +553,9 @@ class KitReader {
   // A byte that is not of the encoding the file was read in hints at another encoding.
   static std::string other_encoding_hint(const NfoTextProblem& problem, NfoEncoding read_as) {
     if (problem.character != 0) return "";
-    if (read_as == NfoEncoding::cp1252) return "; a code page 437 file is read with encoding = \"cp437\" or with no encoding";
+    if (read_as == NfoEncoding::cp1252) {
+      return "; a code page 437 file is read with encoding = \"cp437\" or with no encoding";
+    }
     return "; a file in code page 437 or Windows-1252 is read with encoding = \"cp437\" or \"cp1252\"";
   }
 

@@ -139,13 +139,17 @@ std::string unknown_key_words(std::string_view section, std::string_view key) {
   const std::vector<std::string> near = nearest_names(key, key_names(section));
   if (!near.empty()) return "unknown key; did you mean " + alternatives(near, "", "") + "?";
   const std::string elsewhere = sections_with_key(key);
-  if (!elsewhere.empty()) return "unknown key in [" + std::string(section) + "]; " + std::string(key) + " is a key of " + elsewhere;
+  if (!elsewhere.empty()) {
+    return "unknown key in [" + std::string(section) + "]; " + std::string(key) + " is a key of " + elsewhere;
+  }
   return "unknown key; [" + std::string(section) + "] has " + joined(key_names(section));
 }
 
 std::string key_before_sections_words(std::string_view key) {
   const std::string sections = sections_with_key(key);
-  if (sections.empty()) return "unknown key; every key of a kit stands in a section: " + bracketed_list(section_names());
+  if (sections.empty()) {
+    return "unknown key; every key of a kit stands in a section: " + bracketed_list(section_names());
+  }
   const bool one = sections.find(" and ") == std::string::npos;
   return "stands before any [section]; " + std::string(key) + " is a key of " + sections + ": put it under " +
          (one ? sections : "the one it is for");

@@ -71,9 +71,8 @@ std::size_t closing_quote(std::string_view value) {
 }
 
 bool is_hex_digits(std::string_view text, std::size_t count) {
-  return text.size() >= count && std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(count), [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-         });
+  const auto is_hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+  return text.size() >= count && std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(count), is_hex);
 }
 
 // The first escape TOML does not have in a double-quoted value ("\m"), or empty.
@@ -90,26 +89,23 @@ std::string_view unknown_escape(std::string_view value) {
   return {};
 }
 
-std::string slashed(std::string_view text) {
-  std::string out(text);
-  std::replace(out.begin(), out.end(), '\\', '/');
-  return out;
-}
-
 bool names_a_file(std::string_view key) { return key == "file" || key == "image"; }
 
 std::string escape_words(const KeyValue& kv, std::string_view escape) {
   const std::string_view inner = kv.value.substr(1, closing_quote(kv.value) - 1);
-  const std::string start = cut_for_message(escape) + " is no escape TOML knows: between double quotes a backslash starts one (\\t is a tab, \\n a line break)";
+  const std::string start = cut_for_message(escape) +
+                            " is no escape TOML knows: between double quotes a backslash starts one (\\t is a tab, "
+                            "\\n a line break)";
   if (names_a_file(kv.key)) {
-    return start + "; write the path with / (" + cut_for_message(slashed(inner)) + ") or between single quotes ('" +
-           cut_for_message(inner) + "')";
+    return start + "; write the path with / (" + cut_for_message(with_forward_slashes(inner)) +
+           ") or between single quotes ('" + cut_for_message(inner) + "')";
   }
   return start + "; write \\\\ for a backslash, or put the text between single quotes";
 }
 
 // The typographic quotes a word processor or a phone puts in place of the typewriter's.
-constexpr std::string_view typographic_quotes[] = {"\u201C", "\u201D", "\u201E", "\u2018", "\u2019", "\u00AB", "\u00BB"};
+constexpr std::string_view typographic_quotes[] = {"\u201C", "\u201D", "\u201E", "\u2018",
+                                                   "\u2019", "\u00AB", "\u00BB"};
 
 std::optional<std::string_view> typographic_quote_opening(std::string_view value) {
   for (std::string_view quote : typographic_quotes) {
@@ -119,9 +115,14 @@ std::optional<std::string_view> typographic_quote_opening(std::string_view value
 }
 
 std::string without_typographic_quotes(std::string_view text) {
-  std::string out(text);
-  for (std::string_view quote : typographic_quotes) {
-    for (auto at = out.find(quote); at != std::string::npos; at = out.find(quote)) out.erase(at, quote.size());
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto quote = typographic_quote_opening(text.substr(at));
+    if (quote) {
+      at += quote->size();
+    } else {
+      out += text[at++];
+    }
   }
   return out;
 }
@@ -132,8 +133,8 @@ std::string bare_word_words(const KeyValue& kv) {
   for (const char* switch_word : {"yes", "no", "on", "off", "True", "False", "TRUE", "FALSE", "Yes", "No"}) {
     if (word == switch_word) return quoted_for_message(word) + " is no value TOML knows: a switch is true or false";
   }
-  return quoted_for_message(word) + " is no value TOML knows: text goes in quotes, " + cut_for_message(kv.key) + " = \"" +
-         cut_for_message(word) + "\"";
+  return quoted_for_message(word) + " is no value TOML knows: text goes in quotes, " + cut_for_message(kv.key) +
+         " = \"" + cut_for_message(word) + "\"";
 }
 
 std::string number_words(const KeyValue& kv) {
@@ -220,14 +221,20 @@ std::optional<SyntaxSlip> unclosed_block(const std::vector<std::string_view>& li
 // Slips the parser's account names whatever the line holds.
 std::optional<std::string> account_slip(std::string_view line, std::string_view parser_words) {
   if (mentions(parser_words, "invalid utf-8") || mentions(parser_words, "Invalid UTF-8")) {
-    return std::string("the kit is not UTF-8 text here: save it as UTF-8 (an editor's \"Save as\" offers the encoding)");
+    return std::string(
+        "the kit is not UTF-8 text here: save it as UTF-8 (an editor's \"Save as\" offers the encoding)");
   }
   if (mentions(parser_words, "cannot redefine existing") && !opens_with(trimmed(line), "[")) {
     const auto kv = key_value_of(line);
-    return (kv ? cut_for_message(kv->key) : std::string("this key")) + " is given a second time in its section: keep one";
+    const std::string key = kv ? cut_for_message(kv->key) : std::string("this key");
+    return key + " is given a second time in its section: keep one";
   }
-  if (mentions(parser_words, "expected comma or closing ']'")) return std::string("a list needs a comma between its values and ] at its end");
-  if (mentions(parser_words, "parsing array: encountered end-of-file")) return std::string("a list opened with [ is not closed with ]");
+  if (mentions(parser_words, "expected comma or closing ']'")) {
+    return std::string("a list needs a comma between its values and ] at its end");
+  }
+  if (mentions(parser_words, "parsing array: encountered end-of-file")) {
+    return std::string("a list opened with [ is not closed with ]");
+  }
   return std::nullopt;
 }
 
@@ -236,7 +243,9 @@ std::optional<std::string> line_slip(std::string_view line) {
   const std::string_view text = trimmed(line);
   if (text.empty() || text.front() == '#') return std::nullopt;
   const auto equals = text.find('=');
-  if (equals == std::string_view::npos) return std::string("each line of a kit is a [section], a key = value, or a # comment");
+  if (equals == std::string_view::npos) {
+    return std::string("each line of a kit is a [section], a key = value, or a # comment");
+  }
   const std::string_view key = trimmed(text.substr(0, equals));
   if (key.find_first_of(" \t") != std::string_view::npos && key.front() != '"' && key.front() != '\'') {
     return quoted_for_message(key) + " has a space: a key is one word of letters, digits, _ and -";
@@ -246,9 +255,16 @@ std::optional<std::string> line_slip(std::string_view line) {
 
 }  // namespace
 
+std::string with_forward_slashes(std::string_view path) {
+  std::string out(path);
+  std::replace(out.begin(), out.end(), '\\', '/');
+  return out;
+}
+
 SyntaxSlip syntax_slip(std::string_view kit_text, int line, int column, std::string_view parser_words) {
   const std::vector<std::string_view> lines = lines_of(kit_text);
-  const std::string_view text = line >= 1 && static_cast<std::size_t>(line) <= lines.size() ? lines[line - 1] : std::string_view{};
+  const bool within = line >= 1 && static_cast<std::size_t>(line) <= lines.size();
+  const std::string_view text = within ? lines[line - 1] : std::string_view{};
   if (mentions(parser_words, "end-of-file")) {
     if (auto block = unclosed_block(lines)) return *block;
   }

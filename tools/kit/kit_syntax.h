@@ -19,4 +19,7 @@ struct SyntaxSlip {
 // own account `parser_words`; where no common slip fits, the parser's account, cut to one short line.
 SyntaxSlip syntax_slip(std::string_view kit_text, int line, int column, std::string_view parser_words);
 
+// A path as a kit made on Windows means it: its backslashes separate folders, as slashes do.
+std::string with_forward_slashes(std::string_view path);
+
 }  // namespace tools::kit

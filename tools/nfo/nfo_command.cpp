@@ -57,11 +57,11 @@ int sign(const SignRequest& request) {
     return exit_failure;
   }
   const NfoText text = text_to_sign(*bytes, nfo_encoding_named(request.encoding).value_or(NfoEncoding::automatic));
-  for (const NfoTextProblem& problem : text.problems) {
-    std::fprintf(stderr, "zarn-tool nfo sign: %s %s\n", path.c_str(), nfo_text_problem_words(problem, text.read_as).c_str());
-  }
-  if (text.problems_unlisted > 0) {
-    std::fprintf(stderr, "zarn-tool nfo sign: %s %s\n", path.c_str(), unlisted_problems_words(text.problems_unlisted).c_str());
+  std::vector<std::string> problems;
+  for (const NfoTextProblem& problem : text.problems) problems.push_back(nfo_text_problem_words(problem, text.read_as));
+  if (text.problems_unlisted > 0) problems.push_back(unlisted_problems_words(text.problems_unlisted));
+  for (const std::string& problem : problems) {
+    std::fprintf(stderr, "zarn-tool nfo sign: %s %s\n", path.c_str(), problem.c_str());
   }
   if (!text.problems.empty()) return exit_failure;
   const bool replacing = shell::has_signed_trailer(text.bytes);

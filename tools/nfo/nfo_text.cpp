@@ -71,7 +71,9 @@ bool is_other_space(char32_t c) { return (c >= 0x2000 && c <= 0x200A) || c == 0x
 
 // Characters an editor shows as nothing at all: soft hyphen, zero-width space and joiners, word joiner,
 // a byte order mark within the text.
-bool is_invisible(char32_t c) { return c == 0x00AD || (c >= 0x200B && c <= 0x200D) || c == 0x2060 || c == byte_order_mark; }
+bool is_invisible(char32_t c) {
+  return c == 0x00AD || (c >= 0x200B && c <= 0x200D) || c == 0x2060 || c == byte_order_mark;
+}
 
 // "; write - instead", "; leave it out", or nothing where no stand-in is plain.
 std::string stand_in_words(char32_t c) {
@@ -189,7 +191,8 @@ NfoText nfo_text_of_file(std::span<const std::uint8_t> file, NfoEncoding encodin
 NfoText nfo_text_of_utf8(std::string_view text) { return converted_utf8(text); }
 
 std::string nfo_text_problem_words(const NfoTextProblem& problem, NfoEncoding read_as) {
-  const std::string where = "line " + std::to_string(problem.line) + " of the text, column " + std::to_string(problem.column);
+  const std::string where =
+      "line " + std::to_string(problem.line) + " of the text, column " + std::to_string(problem.column);
   if (problem.character == 0) {
     char byte[8];
     std::snprintf(byte, sizeof byte, "0x%02X", problem.byte);
