@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto read = tools::kit::read_kit_text(std::string_view(reinterpret_cast<const char*>(data), size), kit,
                                               nullptr, problems);
   if (read && !read->inputs.empty()) std::abort();  // a file was read from a folder that is not there
-  if (read != problems.empty()) std::abort();       // refused without a word, or a problem let through
+  if (read.has_value() != problems.empty()) std::abort();  // refused without a word, or a problem let through
   int previous_line = 0;
   for (const tools::kit::KitProblem& problem : problems) {
     const std::string line = tools::kit::problem_line(kit, problem);

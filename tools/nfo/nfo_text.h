@@ -43,8 +43,8 @@ struct NfoText {
 // The bytes of an NFO's file in code page 437. A code page 437 file is taken as it is, byte for byte. Text
 // in another encoding is converted: each line end (LF or CR LF) becomes CR LF as NFO files have them, and
 // a byte order mark at the start is dropped. Every character code page 437 has no place for is a problem;
-// the first 100 are listed where they are, and after them the first place of each other character, so
-// that a text full of one slip still shows every kind of slip.
+// the first 100 are listed where they are, and after them the first place of each other character (200
+// listed at most), so that a text full of one slip still shows every kind of slip.
 NfoText nfo_text_of_file(std::span<const std::uint8_t> file, NfoEncoding encoding);
 
 // UTF-8 text (a kit's own) converted as nfo_text_of_file converts a UTF-8 file.
