@@ -175,7 +175,7 @@ TEST(HostileInput, KitBuildRefusesEachInOneLine) {
       {"a key name of 100000 characters", [] { kit_file("[logo]\n" + std::string(100000, 'k') + " = 1\n"); },
        {"build", "kit/kit.toml", "out"},
        "zarn-tool kit build: kit/kit.toml line 2, logo." + std::string(55, 'k') + "…: unknown key; [logo] has lettering, "
-       "tagline, image\n",
+       "tagline, image, placement, anchor, texture\n",
        tools::exit_usage},
       {"a tab in a scroll line", [] { kit_file("[scroll]\ngreetings = \"hi\\tthere\"\n"); },
        {"build", "kit/kit.toml", "out"},

@@ -242,9 +242,47 @@ class KitReader {
     return true;
   }
 
+  // How the section's picture takes its slot: placement "fit" or "fill", the anchor of a filling picture,
+  // and for the logo its grain. Each says how a picture is placed, so each needs the picture.
+  bool image_options(const char* section, ImageOptions& options) {
+    const std::size_t problems_before = problems_.size();
+    for (const char* key : {"placement", "anchor", "texture"}) {
+      if (find(section, key) && !find(section, "image")) {
+        fail(full_key(section, key), line(section, key),
+             std::string("says how ") + section + ".image takes its slot, and there is no " + section + ".image");
+      }
+    }
+    if (const auto placement = text(section, "placement")) {
+      if (*placement != "fit" && *placement != "fill") {
+        fail(full_key(section, "placement"), line(section, "placement"),
+             "must be \"fit\" (the whole picture, on black where it leaves room) or \"fill\" (covering the slot, "
+             "cropped)");
+      }
+      options.scale = *placement == "fill" ? PictureScale::fill : PictureScale::fit;
+    }
+    if (const auto anchor = text(section, "anchor")) {
+      const auto named = picture_anchor_named(*anchor);
+      if (named) {
+        options.anchor = *named;
+      } else {
+        fail(full_key(section, "anchor"), line(section, "anchor"), std::string("must be ") + picture_anchor_names);
+      }
+    }
+    if (const auto texture = text(section, "texture")) {
+      if (*texture != "auto" && *texture != "on" && *texture != "off") {
+        fail(full_key(section, "texture"), line(section, "texture"),
+             "must be \"auto\" (a grain for a flat picture), \"on\" or \"off\"");
+      }
+      options.texture = *texture == "on" ? LogoTexture::on : *texture == "off" ? LogoTexture::off : LogoTexture::automatic;
+    }
+    return problems_.size() == problems_before;
+  }
+
   // The picture of a slot from the kit's image key, if it has one; `lettering_keys` may not be given too.
   bool picture(const char* section, ImageSlot slot, std::initializer_list<const char*> lettering_keys,
                const std::vector<Rgb888>& gold, std::optional<IndexedImage>& into) {
+    ImageOptions options;
+    if (!image_options(section, options)) return false;
     const auto path = text(section, "image");
     if (!path) return true;
     for (const char* key : lettering_keys) {
@@ -256,7 +294,7 @@ class KitReader {
     const auto bytes = file_of(section, "image", picture_input);
     if (!bytes) return false;
     std::string failure;
-    const auto imported = import_image(*bytes, cut_for_message(*path), slot, gold, failure);
+    const auto imported = import_image(*bytes, cut_for_message(*path), slot, gold, failure, options);
     if (!imported) return fail(full_key(section, "image"), line(section, "image"), failure);
     say(progress_, imported->summary);
     into = imported->picture;
@@ -601,7 +639,9 @@ class KitReader {
 
   bool obj_model(const std::string& name, const std::string& content, AssetRecipe& recipe) {
     std::vector<std::string> report;
-    auto imported = import_object(content, name, report);
+    const toml::node* close_holes = find("object", "close_holes");
+    const ObjectImportOptions options{close_holes && close_holes->as_boolean()->get()};
+    auto imported = import_object(content, name, report, options);
     if (!imported) {
       std::string why;
       for (std::size_t i = 0; i < report.size(); ++i) why += (i ? "; " : "") + report[i];
@@ -617,9 +657,14 @@ class KitReader {
     auto object = std::make_unique<engine3d::Object3D>();
     const base::LoadResult parsed = engine3d::parse_object(content, *object);
     if (!parsed.loaded()) return fail("object.file", line("object", "file"), name + ": " + parsed.reason);
-    if (!inspect_object(*object).ships()) {
+    const ObjectReport report = inspect_object(*object);
+    if (!report.draws_right()) {
       return fail("object.file", line("object", "file"),
-                  name + " is open, inside out or has faces with no area (zarn-tool obj check " + name + " says where)");
+                  name + " has faces inside out or with no area (zarn-tool obj check " + name + " says where)");
+    }
+    if (!report.is_surface()) {
+      say(progress_, name + ": warning: " + flaws_text(report) + "; the intro shows the holes (zarn-tool obj check " +
+                         name + " says more)");
     }
     recipe.object_text = content;
     return true;

@@ -126,17 +126,27 @@ std::string default_kit_text() {
          "# Or a picture of your own instead of both (PNG or JPEG, fitted into 640x480; its brightness becomes\n"
          "# the relief the moving light shows):\n"
          "# image = \"logo.png\"\n"
+         "# How a picture takes its slot: \"fit\", whole and centred on black, or \"fill\", scaled to cover the\n"
+         "# slot and cropped, keeping the part the anchor names (centre, top, bottom, left, right, top left,\n"
+         "# top right, bottom left, bottom right). The same two keys go with every picture below.\n"
+         "# placement = \"fit\"\n"
+         "# anchor = \"centre\"\n"
+         "# A fine grain on the logo's surface, so that the light shows no rings on even areas: \"auto\" gives\n"
+         "# it to a flat picture (a logo on a plain background), \"on\" or \"off\".\n"
+         "# texture = \"auto\"\n"
          "\n"
          "[banner]\n"
          "# The chrome banner at the top of the NFO screen (640x150) and the subtitle under it.\n"
          "lettering = " + quoted(d.banner.lettering) + "\n"
          "subtitle = " + quoted(d.banner.subtitle) + "\n"
          "# image = \"banner.png\"\n"
+         "# placement = \"fit\"\n"
          "\n"
          "[credits]\n"
          "# The strip at the foot of the NFO screen (400x40), below a gold rule.\n"
          "text = " + quoted(d.credits.text) + "\n"
          "# image = \"credits.png\"\n"
+         "# placement = \"fit\"\n"
          "\n"
          "[blob]\n"
          "# The ten glowing blobs are a soft round glow unless you give a picture (fitted into 28x28;\n"
@@ -186,7 +196,9 @@ std::string default_kit_text() {
          "[object]\n"
          "# The 3D object: a Wavefront model (.obj; triangulated, centred, scaled and its faces turned for the\n"
          "# intro) or an object file (.3d); without it the built-in trefoil knot.\n"
-         "# file = \"model.obj\"\n";
+         "# file = \"model.obj\"\n"
+         "# A model with holes is taken with a warning that says where they are; true fills each simple one.\n"
+         "close_holes = false\n";
   return kit;
 }
 
