@@ -10,8 +10,9 @@
 namespace tools::kit {
 namespace {
 
-// Anything else is a mistake the group wants to hear about: a misspelt key would otherwise leave the
-// default in place without a word.
+// Every key a kit may hold, section by section in the order `kit new` writes them. Anything else is a
+// mistake the group wants to hear about: a misspelt key would otherwise leave the default in place
+// without a word.
 constexpr KnownKey keys[] = {
     {"group", "name", KeyKind::text},
     {"group", "file_name", KeyKind::text},
@@ -114,8 +115,6 @@ std::string bracketed_list(const std::vector<std::string>& names) {
 }
 
 }  // namespace
-
-std::span<const KnownKey> known_keys() { return keys; }
 
 const KnownKey* known_key(std::string_view section, std::string_view name) {
   const auto found = std::find_if(std::begin(keys), std::end(keys),

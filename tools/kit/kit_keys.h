@@ -1,7 +1,6 @@
 // The sections and keys a kit may hold and what each holds, and the words for one it does not have.
 #pragma once
 
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,9 +15,6 @@ struct KnownKey {
   const char* name;
   KeyKind kind;
 };
-
-// Every key a kit may hold, section by section in the order `kit new` writes them.
-std::span<const KnownKey> known_keys();
 
 // The key section.name, or none when a kit has no such key.
 const KnownKey* known_key(std::string_view section, std::string_view name);
