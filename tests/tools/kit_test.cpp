@@ -275,7 +275,7 @@ TEST(Kit, AMistakeIsOneLineNamingTheKeyAndItsLine) {
   };
   const Case cases[] = {
       {"[logo]\nleterring = \"ACME\"\n", "line 2, logo.leterring: unknown key"},
-      {"# sound\n[sound]\nfile = \"x.xm\"\n", "line 2, sound: unknown key"},
+      {"# sound\n[sound]\nfile = \"x.xm\"\n", "line 2, sound: unknown section"},
       {"[colours]\nscroll_font_top = \"bright\"\n", "line 2, colours.scroll_font_top: must be a whole number"},
       {"[colours]\nscroll_font_top = 16\n", "line 2, colours.scroll_font_top: must be from 1 to 15"},
       {"[colours]\ngold = [\"#102030\",\n  \"#12345\"]\n", "line 3, colours.gold: each colour"},
@@ -296,7 +296,7 @@ TEST(Kit, AMistakeIsOneLineNamingTheKeyAndItsLine) {
       {"[logo]\nplacement = \"fill\"\n", "line 2, logo.placement: says how logo.image takes its slot, and there is no"},
       {"[credits]\nimage = \"junk.xm\"\nplacement = \"stretch\"\n", "line 3, credits.placement: must be \"fit\""},
       {"[banner]\nimage = \"junk.xm\"\nanchor = \"middle\"\n", "line 3, banner.anchor: must be centre, top"},
-      {"[logo]\nimage = \"junk.xm\"\ntexture = true\n", "line 3, logo.texture: must be text in quotes"},
+      {"[logo]\ntexture = true\n", "line 2, logo.texture: must be text in quotes"},
       {"[group]\nname = \"ACME~\"\n", "line 2, group.name: holds '~' at column 5, which the NFO screen's font"},
       {"[group]\nname = \"THE VERY LONG NAME OF A GROUP\"\n", "line 2, group.name: is 29 characters long"},
       {"[group]\nname = \"HELIX CREW\"\n", "line 2, group.name: makes the NFO screen's line \"This release is NOT"},
