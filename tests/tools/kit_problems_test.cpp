@@ -144,7 +144,7 @@ TEST(KitProblems, ASlipIsToldInPlainWordsWithWhatToWrite) {
        "line 1, name: stands before any [section]; name is a key of [group]: put it under [group]"},
       {"[sound]\n",
        "line 1, sound: unknown section; a kit has [group], [nfo_screen], [layout], [logo], [banner], [credits], "
-       "[blob], [colours], [scroll], [nfo], [music], [object]"},
+       "[blob], [fonts], [colours], [scroll], [nfo], [music], [object]"},
       {"[music]\nsong = \"x.xm\"\n", "line 2, music.song: unknown key; [music] has file, credit, licence"},
       {"[nfo]\nfile = \"notes.txt\"\nencoding = \"utf8\"\n",
        "line 3, nfo.encoding: 'utf8' is no encoding the kit knows; did you mean utf-8?"},

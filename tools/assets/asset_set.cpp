@@ -58,7 +58,7 @@ std::optional<FileSet> make_asset_set(const AssetRecipe& recipe, std::string& fa
   const auto logo = picture_of(recipe.logo_picture, recipe.logo, make_logo);
   const auto banner = picture_of(recipe.banner_picture, recipe.banner, make_banner);
   const auto credits = picture_of(recipe.credits_picture, recipe.credits, make_credits);
-  const auto large_font = make_large_font_sheet(recipe.scroll_font);
+  const auto large_font = make_large_font_sheet(recipe.scroll_font, recipe.scroll_font_file);
   const auto small_font = make_small_font_sheet();
   if (!logo || !banner || !credits || !large_font || !small_font) {
     failure = "cannot read the DejaVu fonts (Debian package fonts-dejavu-core)";

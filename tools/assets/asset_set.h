@@ -32,6 +32,7 @@ struct AssetRecipe {
   std::optional<IndexedImage> credits_picture;
   std::optional<IndexedImage> blob_picture;
   ScrollFontShading scroll_font;
+  FontFile scroll_font_file;  // the group's font for the scroll lines; none: DejaVu Sans Mono Bold
   std::string greetings = default_greetings();  // the upper scroll line
   std::string credits_line = default_credits();  // the lower scroll line
   std::vector<std::uint8_t> nfo_text = default_nfo_text();  // code page 437, CR LF, signed when written

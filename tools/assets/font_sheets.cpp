@@ -41,8 +41,8 @@ constexpr ScrollFontShading even_shading{15, 15};
 // The sheet's palette shows the values in the font's own colours; the program colours glyphs from its
 // tables and never reads it.
 std::optional<IndexedImage> make_sheet(const SheetLayout& layout, const ScrollFontShading& shading,
-                                       Rgb888 (*colour)(int value)) {
-  const GlyphRaster raster(dejavu_font("DejaVuSansMono-Bold.ttf"), layout.pixel_height);
+                                       Rgb888 (*colour)(int value), const FontFile& font = {}) {
+  const GlyphRaster raster = raster_of(font, "DejaVuSansMono-Bold.ttf", layout.pixel_height);
   if (!raster.ok()) return std::nullopt;
   IndexedImage sheet(layout.sheet_width, layout.sheet_height);
   for (int k = 0; k < 16; ++k) sheet.palette[k] = colour(k);
@@ -69,8 +69,8 @@ Rgb888 small_font_colour(int k) { return {to_byte(8 * k), to_byte(8 * k), to_byt
 
 }  // namespace
 
-std::optional<IndexedImage> make_large_font_sheet(const ScrollFontShading& shading) {
-  return make_sheet(large_layout, shading, large_font_colour);
+std::optional<IndexedImage> make_large_font_sheet(const ScrollFontShading& shading, const FontFile& font) {
+  return make_sheet(large_layout, shading, large_font_colour, font);
 }
 
 std::optional<IndexedImage> make_small_font_sheet() {

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "tools/assets/glyph_raster.h"
 #include "tools/image/indexed_image.h"
 
 namespace tools::assets {
@@ -15,8 +16,9 @@ struct ScrollFontShading {
   int foot = 9;
 };
 
-// Nothing when the font file cannot be read.
-std::optional<IndexedImage> make_large_font_sheet(const ScrollFontShading& shading = {});
+// Nothing when the font file cannot be read. The scroll font's sheet is drawn from the group's font when
+// one is given (the NFO screen's stays DejaVu's).
+std::optional<IndexedImage> make_large_font_sheet(const ScrollFontShading& shading = {}, const FontFile& font = {});
 std::optional<IndexedImage> make_small_font_sheet();
 
 }  // namespace tools::assets

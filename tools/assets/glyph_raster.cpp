@@ -24,6 +24,17 @@ std::u32string characters_of(const std::string& text) {
   return std::u32string(text.begin(), text.end());
 }
 
+// The glyph of a character, 0 (the missing glyph) when the font has none; a character map may name a glyph
+// beyond the font's count, whose metrics and outline lie nowhere.
+int glyph_of(const stbtt_fontinfo& info, char32_t c) {
+  const int glyph = stbtt_FindGlyphIndex(&info, static_cast<int>(c));
+  return glyph < info.numGlyphs ? glyph : 0;
+}
+
+// A glyph box wider or taller than this is no letter of any picture here; it is left out rather than
+// drawn into a bitmap of gigabytes.
+constexpr int glyph_box_most = 4096;
+
 // Font units per em, from the font's "head" table.
 int units_per_em(const stbtt_fontinfo& info) { return info.data[info.head + 18] << 8 | info.data[info.head + 19]; }
 
@@ -47,7 +58,7 @@ void draw_glyph(const stbtt_fontinfo& info, float scale, int glyph, int pen, int
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   stbtt_GetGlyphBitmapBox(&info, glyph, scale, scale, &x0, &y0, &x1, &y1);
   const int w = x1 - x0, h = y1 - y0;
-  if (w <= 0 || h <= 0) return;
+  if (w <= 0 || h <= 0 || w > glyph_box_most || h > glyph_box_most) return;
   std::vector<std::uint8_t> bitmap(static_cast<std::size_t>(w) * h);
   stbtt__bitmap target{w, h, w, bitmap.data()};
   stbtt_vertex* outline = nullptr;
@@ -66,10 +77,10 @@ void draw_glyph(const stbtt_fontinfo& info, float scale, int glyph, int pen, int
 
 }  // namespace
 
-// The font file stays in memory: stb_truetype reads its glyphs from there. The fonts are the system's
-// DejaVu files, never a stranger's, which matters because stb_truetype trusts the tables it reads.
+// The font file stays in memory: stb_truetype reads its glyphs from there. It trusts the tables it reads,
+// so the fonts are the system's DejaVu files or a group's font that font_fault passed.
 struct GlyphRaster::Face {
-  std::vector<std::uint8_t> file;
+  FontFile file;
   stbtt_fontinfo info{};
   bool loaded = false;
   float scale = 0;  // pixels per font unit: the em is pixel_height pixels
@@ -78,12 +89,24 @@ struct GlyphRaster::Face {
   std::int64_t scale_16_16 = 0;
 };
 
-GlyphRaster::GlyphRaster(const std::string& font_path, int pixel_height) : face_(std::make_unique<Face>()) {
+namespace {
+
+FontFile read_font(const std::string& font_path) {
   std::string failure;
   auto file = read_input_file(font_path, font_input, failure);
-  if (!file) return;
-  face_->file = std::move(*file);
-  const unsigned char* data = face_->file.data();
+  if (!file) return nullptr;
+  return std::make_shared<const std::vector<std::uint8_t>>(std::move(*file));
+}
+
+}  // namespace
+
+GlyphRaster::GlyphRaster(const std::string& font_path, int pixel_height)
+    : GlyphRaster(read_font(font_path), pixel_height) {}
+
+GlyphRaster::GlyphRaster(FontFile font, int pixel_height) : face_(std::make_unique<Face>()) {
+  if (!font || font->empty()) return;
+  face_->file = std::move(font);
+  const unsigned char* data = face_->file->data();
   const int offset = stbtt_GetFontOffsetForIndex(data, 0);
   if (offset < 0 || !stbtt_InitFont(&face_->info, data, offset)) return;
   const int em = units_per_em(face_->info);
@@ -100,7 +123,7 @@ bool GlyphRaster::ok() const { return face_->loaded; }
 int GlyphRaster::text_width(const std::string& text, int extra_spacing) const {
   int pen = 0;
   for (char32_t c : characters_of(text)) {
-    const int glyph = stbtt_FindGlyphIndex(&face_->info, static_cast<int>(c));
+    const int glyph = glyph_of(face_->info, c);
     pen += advance_pixels(face_->info, face_->scale_16_16, glyph) + extra_spacing;
   }
   return pen - (text.empty() ? 0 : extra_spacing);
@@ -108,7 +131,7 @@ int GlyphRaster::text_width(const std::string& text, int extra_spacing) const {
 
 std::optional<char32_t> GlyphRaster::missing_glyph(const std::string& text) const {
   for (char32_t c : characters_of(text)) {
-    if (c != ' ' && stbtt_FindGlyphIndex(&face_->info, static_cast<int>(c)) == 0) return c;
+    if (c != ' ' && glyph_of(face_->info, c) == 0) return c;
   }
   return std::nullopt;
 }
@@ -118,7 +141,7 @@ Coverage GlyphRaster::render(const std::string& text, int width, int height, int
   Coverage out{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height, 0)};
   int pen = left;
   for (char32_t c : characters_of(text)) {
-    const int glyph = stbtt_FindGlyphIndex(&face_->info, static_cast<int>(c));
+    const int glyph = glyph_of(face_->info, c);
     draw_glyph(face_->info, face_->scale, glyph, pen, baseline, out);
     pen += advance_pixels(face_->info, face_->scale_16_16, glyph) + extra_spacing;
   }
@@ -126,5 +149,10 @@ Coverage GlyphRaster::render(const std::string& text, int width, int height, int
 }
 
 std::string dejavu_font(const std::string& file_name) { return "/usr/share/fonts/truetype/dejavu/" + file_name; }
+
+GlyphRaster raster_of(const FontFile& group_font, const std::string& dejavu_name, int pixel_height) {
+  if (group_font) return GlyphRaster(group_font, pixel_height);
+  return GlyphRaster(dejavu_font(dejavu_name), pixel_height);
+}
 
 }  // namespace tools::assets

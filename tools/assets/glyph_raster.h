@@ -20,10 +20,15 @@ struct Coverage {
   }
 };
 
+// A font file's bytes, shared by every raster made of it: a group's own font, checked by font_fault.
+using FontFile = std::shared_ptr<const std::vector<std::uint8_t>>;
+
 class GlyphRaster {
  public:
   // Opens the font file at a pixel height; check ok() before use.
   GlyphRaster(const std::string& font_path, int pixel_height);
+  // A font already read (and checked by font_fault: the renderer trusts what it reads).
+  GlyphRaster(FontFile font, int pixel_height);
   ~GlyphRaster();
   GlyphRaster(const GlyphRaster&) = delete;
   GlyphRaster& operator=(const GlyphRaster&) = delete;
@@ -45,5 +50,8 @@ class GlyphRaster {
 
 // Where the freely licensed DejaVu fonts of Debian's fonts-dejavu-core package are.
 std::string dejavu_font(const std::string& file_name);
+
+// The group's font when there is one, else the DejaVu font of that name.
+GlyphRaster raster_of(const FontFile& group_font, const std::string& dejavu_name, int pixel_height);
 
 }  // namespace tools::assets

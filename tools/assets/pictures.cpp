@@ -59,11 +59,11 @@ constexpr double capital_middle = 0.36;
 // The style at the size at which the text fits between the margins: the style itself when it fits (as the
 // default set's lettering does), else the largest smaller size that fits; none when even the smallest
 // size allowed does not fit or the font cannot be read.
-std::optional<LetteringStyle> fitted_style(const LetteringStyle& style, const std::string& text) {
+std::optional<LetteringStyle> fitted_style(const LetteringStyle& style, const std::string& text, const FontFile& font) {
   const int room = style.width - 2 * style.margin;
   const int smallest = static_cast<int>(style.pixel_height * smallest_share);
   for (int size = style.pixel_height; size >= smallest;) {
-    const GlyphRaster raster(dejavu_font(style.font), size);
+    const GlyphRaster raster = raster_of(font, style.font, size);
     if (!raster.ok()) return std::nullopt;
     const int wide = raster.text_width(text, style.spacing);
     if (wide <= room) {
@@ -79,31 +79,32 @@ std::optional<LetteringStyle> fitted_style(const LetteringStyle& style, const st
 
 // Centred text as 0..1 coverage on a canvas of the picture's size; none when the font cannot be read.
 // Text too long for its picture is left out (the kit refuses it first; see lettering_problem).
-std::optional<HeightField> centred_text(const LetteringStyle& style, const std::string& text) {
-  if (!GlyphRaster(dejavu_font(style.font), style.pixel_height).ok()) return std::nullopt;
-  const auto fitted = fitted_style(style, text);
+std::optional<HeightField> centred_text(const LetteringStyle& style, const std::string& text, const FontFile& font) {
+  if (!raster_of(font, style.font, style.pixel_height).ok()) return std::nullopt;
+  const auto fitted = fitted_style(style, text, font);
   if (!fitted) return HeightField(style.width, style.height);
-  const GlyphRaster raster(dejavu_font(fitted->font), fitted->pixel_height);
+  const GlyphRaster raster = raster_of(font, fitted->font, fitted->pixel_height);
   const int left = (fitted->width - raster.text_width(text, fitted->spacing)) / 2;
   return from_coverage(raster.render(text, fitted->width, fitted->height, left, fitted->baseline, fitted->spacing));
 }
 
 // The character the lettering's font lacks, where it is in the text, and what the font has.
-std::string missing_glyph_words(const std::string& text, char32_t missing) {
+std::string missing_glyph_words(const std::string& text, char32_t missing, bool group_font) {
   char code[16];
   std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(missing));
   std::string where;
   if (const auto characters = decode_utf8(text)) {
     where = " at column " + std::to_string(characters->find(missing) + 1);
   }
-  return "the lettering's font has no glyph for " + quoted_for_message(encode_utf8(missing)) + " (" + code + ")" +
-         where + "; it has " + lettering_characters;
+  const std::string glyph = quoted_for_message(encode_utf8(missing)) + " (" + code + ")" + where;
+  if (group_font) return "the group's lettering font has no glyph for " + glyph;
+  return "the lettering's font has no glyph for " + glyph + "; it has " + lettering_characters;
 }
 
 // Why the text cannot be lettered in the style: a character the font cannot draw, or too long to fit even
 // at the smallest size; empty when it is fine (also when the font cannot be read: making the picture
 // says so).
-std::string lettering_problem(const LetteringStyle& style, const std::string& text) {
+std::string lettering_problem(const LetteringStyle& style, const std::string& text, const FontFile& font) {
   // Every character moves the pen by a pixel at least, so more characters than the picture has columns
   // cannot fit: said before a glyph is measured, whatever the text's length.
   const auto characters = static_cast<std::size_t>(
@@ -112,10 +113,10 @@ std::string lettering_problem(const LetteringStyle& style, const std::string& te
     return quoted_for_message(text) + " is " + std::to_string(characters) + " characters long; the " +
            std::to_string(style.width) + "-pixel picture holds far fewer";
   }
-  const GlyphRaster raster(dejavu_font(style.font), style.pixel_height);
+  const GlyphRaster raster = raster_of(font, style.font, style.pixel_height);
   if (!raster.ok()) return {};
-  if (const auto missing = raster.missing_glyph(text)) return missing_glyph_words(text, *missing);
-  if (fitted_style(style, text)) return {};
+  if (const auto missing = raster.missing_glyph(text)) return missing_glyph_words(text, *missing, font != nullptr);
+  if (fitted_style(style, text, font)) return {};
   return quoted_for_message(text) + " does not fit the " + std::to_string(style.width) + "-pixel picture even at " +
          std::to_string(static_cast<int>(smallest_share * 100)) + "% of the lettering's size; shorten it";
 }
@@ -142,22 +143,24 @@ double rivet_height(int x, int y, int w, int h) {
 
 }  // namespace
 
-std::string logo_lettering_problem(const std::string& text, bool tagline) {
-  return lettering_problem(tagline ? logo_tagline : logo_letters, text);
+std::string logo_lettering_problem(const std::string& text, bool tagline, const FontFile& font) {
+  return lettering_problem(tagline ? logo_tagline : logo_letters, text, font);
 }
 
-std::string banner_lettering_problem(const std::string& text, bool subtitle) {
-  return lettering_problem(subtitle ? banner_subtitle : banner_letters, text);
+std::string banner_lettering_problem(const std::string& text, bool subtitle, const FontFile& font) {
+  return lettering_problem(subtitle ? banner_subtitle : banner_letters, text, font);
 }
 
-std::string credits_text_problem(const std::string& text) { return lettering_problem(credits_letters, text); }
+std::string credits_text_problem(const std::string& text, const FontFile& font) {
+  return lettering_problem(credits_letters, text, font);
+}
 
 void fill_logo_palette(IndexedImage& logo, const std::vector<Rgb888>& colours) { fill_palette_ramp(logo, 0, 255, colours); }
 
 std::optional<IndexedImage> make_logo(const LogoDesign& design) {
   constexpr int w = logo_width, h = logo_height;
-  const auto letters = centred_text(logo_letters, design.lettering);
-  const auto tagline = centred_text(logo_tagline, design.tagline);
+  const auto letters = centred_text(logo_letters, design.lettering, design.font);
+  const auto tagline = centred_text(logo_tagline, design.tagline, design.font);
   if (!letters || !tagline) return std::nullopt;
 
   // Raised letters with rounded bevels, a chiselled groove around them, a riveted frame and a
@@ -205,8 +208,8 @@ IndexedImage make_blob() {
 
 std::optional<IndexedImage> make_banner(const BannerDesign& design) {
   constexpr int w = banner_width, h = banner_height;
-  const auto title = centred_text(banner_letters, design.lettering);
-  const auto subtitle = centred_text(banner_subtitle, design.subtitle);
+  const auto title = centred_text(banner_letters, design.lettering, design.font);
+  const auto subtitle = centred_text(banner_subtitle, design.subtitle, design.font);
   if (!title || !subtitle) return std::nullopt;
   IndexedImage banner(w, h);
   for (int y = 0; y < h; ++y) {
@@ -235,7 +238,7 @@ void draw_gold_rule(IndexedImage& credits, const std::vector<Rgb888>& gold) {
 
 std::optional<IndexedImage> make_credits(const CreditsDesign& design) {
   constexpr int w = credits_width, h = credits_height;
-  const auto text = centred_text(credits_letters, design.text);
+  const auto text = centred_text(credits_letters, design.text, design.font);
   if (!text) return std::nullopt;
   IndexedImage credits(w, h);
   for (int y = 0; y < h; ++y) {

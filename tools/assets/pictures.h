@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/assets/glyph_raster.h"
 #include "tools/image/indexed_image.h"
 
 namespace tools::assets {
@@ -27,18 +28,21 @@ struct LogoDesign {
   // The plate's deep colour first, the letter tops' last; each brighter (R + G + B) than the one before,
   // since the lit logo reads the relief from the palette's brightness.
   std::vector<Rgb888> colours = {{6, 8, 24}, {28, 40, 88}, {70, 96, 150}, {140, 150, 175}, {215, 200, 170}, {255, 240, 210}};
+  FontFile font;  // the group's lettering font; none: DejaVu's
 };
 struct BannerDesign {
   std::string lettering = "ZARN";
   std::string subtitle = "- RELEASE  GROUP  OF  DISTINCTION -";
   // The chrome gradient: the lettering's darkest colour (the floor below the horizon) to its brightest.
   std::vector<Rgb888> chrome = {{20, 30, 90}, {60, 110, 200}, {170, 210, 255}, {255, 255, 255}};
+  FontFile font;
 };
 struct CreditsDesign {
   std::string text = "CODE . GFX . MUSIC   BY   ZARN";
   std::vector<Rgb888> chrome = {{40, 60, 120}, {120, 170, 230}, {220, 235, 255}};
   // The rule along the top, dark at its ends to its brightest, the 3D objects' colour, at pixel 257.
   std::vector<Rgb888> gold = {{40, 24, 6}, {150, 90, 20}, {235, 160, 60}};
+  FontFile font;
 };
 
 // What the lettering's fonts (DejaVu Sans Bold and Sans Mono Bold) have glyphs for, in words.
@@ -48,9 +52,10 @@ inline constexpr const char* lettering_characters =
 
 // Why the text cannot be lettered on a picture `width` pixels wide (it is wider, or a font has no glyph
 // for a character), or empty.
-std::string logo_lettering_problem(const std::string& text, bool tagline);
-std::string banner_lettering_problem(const std::string& text, bool subtitle);
-std::string credits_text_problem(const std::string& text);
+// With a group's font, that font's glyphs and widths decide.
+std::string logo_lettering_problem(const std::string& text, bool tagline, const FontFile& font = {});
+std::string banner_lettering_problem(const std::string& text, bool subtitle, const FontFile& font = {});
+std::string credits_text_problem(const std::string& text, const FontFile& font = {});
 
 // "logo.bmp": 640x480 height map of embossed lettering and a tagline over a textured plate; palette
 // brightness rises smoothly with the index, so the lit logo's bump map reads the relief from it. Nothing

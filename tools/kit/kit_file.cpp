@@ -11,10 +11,12 @@
 #include <memory>
 
 #include "base/asset_files.h"
+#include "base/font_characters.h"
 #include "base/load_result.h"
 #include "engine3d/object_loader.h"
 #include "music/xm_loader.h"
 #include "shell/group_file.h"
+#include "tools/assets/font_check.h"
 #include "shell/nfo_check.h"
 #include "tools/cli/message_text.h"
 #include "tools/files/input_file.h"
@@ -165,6 +167,7 @@ class KitReader {
     AssetRecipe& recipe = kit.recipe;
     check_keys();
     read_group(recipe.group);
+    read_fonts(recipe);
     read_logo(recipe);
     read_banner(recipe);
     read_credits(recipe);
@@ -420,26 +423,70 @@ class KitReader {
              " in words of your own, or a shorter name");
   }
 
+  // The group's own fonts, before the lettering that is measured in them.
+  void read_fonts(AssetRecipe& recipe) {
+    if (const auto font = font_of("lettering")) recipe.logo.font = recipe.banner.font = recipe.credits.font = *font;
+    if (const auto font = font_of("scroll")) recipe.scroll_font_file = *font;
+  }
+
+  // A font the kit names at fonts.key: checked before the renderer reads it, and holding a glyph for every
+  // character of the scroll font's sheet (capitals, digits, the scroll lines' punctuation), which the
+  // default lettering uses too. The sheet has no lower case: the intro draws one case.
+  std::optional<assets::FontFile> font_of(const char* key) {
+    if (!find("fonts", key)) return std::nullopt;
+    auto bytes = file_of("fonts", key, font_input);
+    if (!bytes) return std::nullopt;
+    const std::string name = cut_for_message(*text("fonts", key));
+    if (const std::string why = assets::font_fault(*bytes); !why.empty()) {
+      fail(full_key("fonts", key), line("fonts", key), name + " " + why);
+      return std::nullopt;
+    }
+    auto font = std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes));
+    const assets::GlyphRaster raster(font, 24);
+    if (!raster.ok()) {
+      fail(full_key("fonts", key), line("fonts", key), name + " cannot be read as a font");
+      return std::nullopt;
+    }
+    std::string missing;
+    for (const char* row : base::large_font_rows) {
+      for (const char* c = row; *c; ++c) {
+        const char glyph = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+        if (glyph != ' ' && raster.missing_glyph(std::string(1, glyph))) missing += std::string(missing.empty() ? "" : " ") + glyph;
+      }
+    }
+    if (!missing.empty()) {
+      fail(full_key("fonts", key), line("fonts", key),
+           name + " has no glyph for " + missing + ", which the lettering needs (capitals, digits and . , : ' - + * ? ! / ( ))");
+      return std::nullopt;
+    }
+    say(progress_, name + ": a TrueType font with every glyph the lettering needs");
+    return font;
+  }
+
   void read_logo(AssetRecipe& recipe) {
+    const assets::FontFile& font = recipe.logo.font;
     lettering("logo", "lettering", recipe.logo.lettering,
-              [](const std::string& t) { return assets::logo_lettering_problem(t, false); });
+              [&font](const std::string& t) { return assets::logo_lettering_problem(t, false, font); });
     lettering("logo", "tagline", recipe.logo.tagline,
-              [](const std::string& t) { return assets::logo_lettering_problem(t, true); });
+              [&font](const std::string& t) { return assets::logo_lettering_problem(t, true, font); });
     picture("logo", ImageSlot::logo, {"lettering", "tagline"}, {}, recipe.logo_picture);
   }
 
   void read_banner(AssetRecipe& recipe) {
+    const assets::FontFile& font = recipe.banner.font;
     lettering("banner", "lettering", recipe.banner.lettering,
-              [](const std::string& t) { return assets::banner_lettering_problem(t, false); });
+              [&font](const std::string& t) { return assets::banner_lettering_problem(t, false, font); });
     lettering("banner", "subtitle", recipe.banner.subtitle,
-              [](const std::string& t) { return assets::banner_lettering_problem(t, true); });
+              [&font](const std::string& t) { return assets::banner_lettering_problem(t, true, font); });
     picture("banner", ImageSlot::banner, {"lettering", "subtitle"}, {}, recipe.banner_picture);
   }
 
   // The gold is read before the strip, since an imported strip carries the gold rule too.
   void read_credits(AssetRecipe& recipe) {
     colour_list("gold", recipe.credits.gold, false);
-    lettering("credits", "text", recipe.credits.text, assets::credits_text_problem);
+    const assets::FontFile& font = recipe.credits.font;
+    lettering("credits", "text", recipe.credits.text,
+              [&font](const std::string& t) { return assets::credits_text_problem(t, font); });
     picture("credits", ImageSlot::credits, {"text"}, recipe.credits.gold, recipe.credits_picture);
   }
 

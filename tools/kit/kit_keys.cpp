@@ -55,6 +55,8 @@ constexpr KnownKey keys[] = {
     {"blob", "image", KeyKind::path},
     {"blob", "placement", KeyKind::text},
     {"blob", "anchor", KeyKind::text},
+    {"fonts", "lettering", KeyKind::path},
+    {"fonts", "scroll", KeyKind::path},
     {"colours", "logo", KeyKind::colours},
     {"colours", "chrome", KeyKind::colours},
     {"colours", "credits", KeyKind::colours},
