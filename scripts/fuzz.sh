@@ -2,7 +2,8 @@
 # Fuzzes the program's file readers, its module replay and the tools' imports and kit reader with libFuzzer,
 # under AddressSanitizer and UndefinedBehaviorSanitizer, in its own clang build tree (build/fuzz).
 #
-#   scripts/fuzz.sh TARGET SECONDS [RUNS]   fuzz one target (bmp script nfo group object obj xm xm_play image kit)
+#   scripts/fuzz.sh TARGET SECONDS [RUNS]   fuzz one target (bmp script nfo group object obj xm xm_play image kit
+#                                           mod)
 #                                           for SECONDS, or until it has made RUNS runs when that comes first
 #   scripts/fuzz.sh all SECONDS [RUNS]      every target in turn, SECONDS (and RUNS) each
 #   scripts/fuzz.sh regress                 every target once over its seed files and committed findings (test.sh)
@@ -16,7 +17,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(bmp script nfo group object obj xm xm_play image kit)
+targets=(bmp script nfo group object obj xm xm_play image kit mod)
 usage_line() { echo "usage: scripts/fuzz.sh TARGET|all SECONDS [RUNS] | regress  (targets: ${targets[*]})"; }
 usage() { usage_line >&2; exit 2; }
 case "${1:-}" in -h | --help) usage_line; exit 0 ;; esac
@@ -74,6 +75,7 @@ seed_files() {
     xm | xm_play) echo assets/music.xm tests/data/xm-libxmp/*.xm tests/data/xm-libxmp/invalid/* ;;
     image) echo assets/kit-example-logo.png fuzz/seeds/image/* ;;
     kit) echo assets/kit-example.toml ;;
+    mod) echo tests/data/tracker-modules/*.mod fuzz/seeds/mod/* ;;
   esac
 }
 # The inputs that once broke a target, minimised, kept with the tests.
@@ -84,7 +86,7 @@ max_len() {
   case "$1" in
     bmp | nfo | script | group | kit) echo 16384 ;;
     object | obj) echo 32768 ;;
-    xm | xm_play | image) echo 65536 ;;
+    xm | xm_play | image | mod) echo 65536 ;;
   esac
 }
 dictionary() {

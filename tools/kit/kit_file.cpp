@@ -13,13 +13,13 @@
 #include "base/asset_files.h"
 #include "base/load_result.h"
 #include "engine3d/object_loader.h"
-#include "music/xm_loader.h"
 #include "shell/group_file.h"
 #include "shell/nfo_check.h"
 #include "tools/nfo/code_page_437.h"
 #include "tools/cli/message_text.h"
 #include "tools/files/input_file.h"
 #include "tools/image/image_import.h"
+#include "tools/module/module_to_xm.h"
 #include "tools/object/object_import.h"
 #include "tools/object/object_report.h"
 #include "tools/object/object_view.h"
@@ -489,12 +489,14 @@ class KitReader {
     if (!find("music", "file")) return true;
     auto bytes = file_of("music", "file", module_input);
     if (!bytes) return false;
-    // Loaded as the intro loads it: a module the intro refuses would leave the intro silent.
-    base::LoadResult result;
-    const music::OwnedModule module = music::load_module(*bytes, result);
-    if (!module) return fail("music.file", line("music", "file"), "the intro's loader refuses it: " + result.reason);
-    say(progress_, cut_for_message(*text("music", "file")) + ": loads as the intro loads it");
-    recipe.music = std::move(*bytes);
+    // A MOD, S3M or IT becomes an XM here, loaded as the intro loads it: a module the intro refuses would
+    // leave the intro silent.
+    tracker::ModuleImport imported = tracker::import_module(*bytes);
+    if (!imported.module) return fail("music.file", line("music", "file"), imported.refusal);
+    const std::string name = cut_for_message(*text("music", "file"));
+    for (const std::string& said : tracker::import_summary(*imported.module)) say(progress_, name + ": " + said);
+    say(progress_, name + ": loads as the intro loads it");
+    recipe.music = std::move(imported.module->xm);
     return true;
   }
 

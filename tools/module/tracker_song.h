@@ -1,0 +1,46 @@
+// What the module readers share: the result of a read, and the conversions every tracker format needs on
+// its way into an XM song (notes from Amiga periods, pitches from sample rates, channel panning).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "music/xm_writer.h"
+#include "tools/module/conversion_report.h"
+
+namespace tools::tracker {
+
+// A reader's answer: the song as XM, with what it could not carry; or, when nothing can play, the reason.
+struct TrackerRead {
+  std::optional<music::XmSong> song;
+  ConversionReport report;
+  std::string format;   // "MOD (M.K., 4 channels)", for the report's first line
+  std::string refusal;  // one line, set when there is no song
+};
+
+// The XM cell note (1..96) that plays an Amiga period of a pattern, the nearest semitone; 0 for none.
+// Period 428 (the Amiga's C-2) is the XM's C-4 (note 49): both play at 8363 Hz.
+std::uint8_t xm_note_of_amiga_period(int period);
+
+// A sample's pitch as XM states it: the semitones and 1/128 semitones above 8363 Hz at the XM's C-4.
+struct SamplePitch {
+  std::int8_t relative_note = 0;
+  std::int8_t finetune = 0;
+};
+SamplePitch pitch_of_rate(double hz_at_middle_c);
+
+// Pannings 0..255 of the channels: a tracker pans a channel, XM pans a sample. Each instrument takes the
+// panning of the first channel that plays it, and a copy of it is added for each other panning it is
+// played at, so that every note sounds where its channel stands. Instruments listed in `own_panning`
+// keep theirs on every channel. When the 128 instruments an XM may hold run out, the further notes keep
+// the instrument's first panning; the report says so.
+void give_channels_their_panning(music::XmSong& song, const std::vector<int>& channel_panning,
+                                 const std::vector<bool>& own_panning, ConversionReport& report);
+
+// The text of an effect as the trackers show it: letter or digit, then the parameter in hex ("E0x" style
+// names are built by the readers).
+std::string hex_byte(std::uint8_t value);
+
+}  // namespace tools::tracker
