@@ -3,7 +3,7 @@
 # under AddressSanitizer and UndefinedBehaviorSanitizer, in its own clang build tree (build/fuzz).
 #
 #   scripts/fuzz.sh TARGET SECONDS [RUNS]   fuzz one target (bmp script nfo group object obj xm xm_play image kit
-#                                           mod)
+#                                           mod s3m)
 #                                           for SECONDS, or until it has made RUNS runs when that comes first
 #   scripts/fuzz.sh all SECONDS [RUNS]      every target in turn, SECONDS (and RUNS) each
 #   scripts/fuzz.sh regress                 every target once over its seed files and committed findings (test.sh)
@@ -17,7 +17,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(bmp script nfo group object obj xm xm_play image kit mod)
+targets=(bmp script nfo group object obj xm xm_play image kit mod s3m)
 usage_line() { echo "usage: scripts/fuzz.sh TARGET|all SECONDS [RUNS] | regress  (targets: ${targets[*]})"; }
 usage() { usage_line >&2; exit 2; }
 case "${1:-}" in -h | --help) usage_line; exit 0 ;; esac
@@ -76,6 +76,7 @@ seed_files() {
     image) echo assets/kit-example-logo.png fuzz/seeds/image/* ;;
     kit) echo assets/kit-example.toml ;;
     mod) echo tests/data/tracker-modules/*.mod fuzz/seeds/mod/* ;;
+    s3m) echo tests/data/tracker-modules/*.s3m fuzz/seeds/s3m/* ;;
   esac
 }
 # The inputs that once broke a target, minimised, kept with the tests.
@@ -86,7 +87,7 @@ max_len() {
   case "$1" in
     bmp | nfo | script | group | kit) echo 16384 ;;
     object | obj) echo 32768 ;;
-    xm | xm_play | image | mod) echo 65536 ;;
+    xm | xm_play | image | mod | s3m) echo 65536 ;;
   esac
 }
 dictionary() {

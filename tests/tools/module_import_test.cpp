@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 #include <array>
 #include <cstring>
 #include <string>
@@ -14,6 +16,7 @@
 #include "music/xm_loader.h"
 #include "tools/files/file_bytes.h"
 #include "tools/module/mod_reader.h"
+#include "tools/module/s3m_reader.h"
 #include "tools/module/module_to_xm.h"
 #include "tools/kit/kit_command.h"
 #include "tools/kit/import_command.h"
@@ -341,6 +344,308 @@ TEST(ModuleImportMod, EveryCutOfARealModuleIsReadSafely) {
       EXPECT_FALSE(read.refusal.empty()) << size;
     }
   }
+}
+
+// --- S3M --------------------------------------------------------------------------------------------
+
+struct S3mCell {
+  int row, slot;
+  int note = 255, instrument = 0, volume = -1, command = 0, info = 0;
+};
+
+// A small S3M made in the test: channel slots 0 (L1) and 1 (R1) play samples, instrument 1 is an unsigned 8-bit
+// sample of 16 frames with a loop at 16726 Hz (an octave above the XM's C-4); patterns hold the cells
+// given, orders as given.
+struct S3mFile {
+  Bytes bytes = Bytes(0x1000 + 64, 0);
+  static constexpr std::size_t instrument_at = 0x100, patterns_at = 0x200, sample_at = 0x1000;
+
+  S3mFile(const std::vector<std::uint8_t>& orders, const std::vector<std::vector<S3mCell>>& patterns) {
+    std::memcpy(bytes.data(), "test s3m", 8);
+    bytes[0x1C] = 0x1A;
+    bytes[0x1D] = 16;
+    put16(0x20, static_cast<std::uint16_t>(orders.size()));
+    put16(0x22, 1);
+    put16(0x24, static_cast<std::uint16_t>(patterns.size()));
+    put16(0x2A, 2);  // unsigned samples
+    std::memcpy(&bytes[0x2C], "SCRM", 4);
+    bytes[0x30] = 64;
+    bytes[0x31] = 6;
+    bytes[0x32] = 125;
+    bytes[0x33] = 0x80 | 48;
+    std::fill(&bytes[0x40], &bytes[0x60], 255);
+    bytes[0x40] = 0;  // L1
+    bytes[0x41] = 8;  // R1
+    std::copy(orders.begin(), orders.end(), &bytes[0x60]);
+    const std::size_t pointers = 0x60 + orders.size();
+    put16(pointers, instrument_at / 16);
+    bytes[instrument_at] = 1;
+    bytes[instrument_at + 0x0E] = sample_at / 16 & 255;
+    bytes[instrument_at + 0x0F] = sample_at / 16 >> 8;
+    put16(instrument_at + 0x10, 16);
+    put16(instrument_at + 0x14, 4);
+    put16(instrument_at + 0x18, 16);
+    bytes[instrument_at + 0x1C] = 40;
+    bytes[instrument_at + 0x1F] = 1;
+    put16(instrument_at + 0x20, 16726);
+    std::memcpy(&bytes[instrument_at + 0x4C], "SCRS", 4);
+    for (int i = 0; i < 16; ++i) bytes[sample_at + i] = static_cast<std::uint8_t>(128 + i * 8);
+    std::size_t at = patterns_at;
+    for (std::size_t p = 0; p < patterns.size(); ++p) {
+      put16(pointers + 2 + 2 * p, static_cast<std::uint16_t>(at / 16));
+      at = pack(at, patterns[p]);
+      at = (at + 15) & ~std::size_t{15};
+    }
+  }
+  void put16(std::size_t at, std::uint16_t v) {
+    bytes[at] = static_cast<std::uint8_t>(v);
+    bytes[at + 1] = static_cast<std::uint8_t>(v >> 8);
+  }
+  std::size_t pack(std::size_t at, const std::vector<S3mCell>& cells) {
+    const std::size_t start = at;
+    at += 2;
+    for (int row = 0; row < 64; ++row) {
+      for (const S3mCell& c : cells) {
+        if (c.row != row) continue;
+        const int what = c.slot | (c.note != 255 || c.instrument ? 0x20 : 0) | (c.volume >= 0 ? 0x40 : 0) | (c.command ? 0x80 : 0);
+        bytes[at++] = static_cast<std::uint8_t>(what);
+        if (what & 0x20) {
+          bytes[at++] = static_cast<std::uint8_t>(c.note);
+          bytes[at++] = static_cast<std::uint8_t>(c.instrument);
+        }
+        if (what & 0x40) bytes[at++] = static_cast<std::uint8_t>(c.volume);
+        if (what & 0x80) {
+          bytes[at++] = static_cast<std::uint8_t>(c.command);
+          bytes[at++] = static_cast<std::uint8_t>(c.info);
+        }
+      }
+      bytes[at++] = 0;
+    }
+    put16(start, static_cast<std::uint16_t>(at - start));
+    return at;
+  }
+};
+
+constexpr int s3m_letter(char c) { return c - 'A' + 1; }
+
+TEST(ModuleImportS3m, ARealModuleLoadsWithTheNotesVolumesAndSamplesItHolds) {
+  const Bytes file = test_data("gd-giirm.s3m");
+  ASSERT_FALSE(file.empty());
+  const auto u16 = [&](std::size_t at) { return file[at] | file[at + 1] << 8; };
+  const tools::tracker::ModuleImport imported = tools::tracker::import_module(file);
+  ASSERT_TRUE(imported.module) << imported.refusal;
+  EXPECT_EQ(imported.module->format, "S3M");
+  const music::OwnedModule module = loaded_xm(imported.module->xm);
+  ASSERT_TRUE(module);
+  const int orders = u16(0x20), instruments = u16(0x22), patterns = u16(0x24);
+  std::vector<int> xm_channel(32, -1);
+  int channels = 0;
+  for (int c = 0; c < 32; ++c) {
+    if (file[0x40 + c] < 16) xm_channel[c] = channels++;
+  }
+  ASSERT_EQ(module->channel_count, channels);
+  std::vector<int> played;
+  for (int i = 0; i < orders && file[0x60 + i] != 255; ++i) {
+    if (file[0x60 + i] != 254) played.push_back(file[0x60 + i]);
+  }
+  ASSERT_EQ(module->song_length, static_cast<int>(played.size()));
+  for (std::size_t i = 0; i < played.size(); ++i) EXPECT_EQ(module->order_table[i], played[i]);
+
+  // Notes and volumes of every cell, and which sample each note's instrument plays.
+  std::vector<int> sample_of_instrument(module->instrument_count + 1, 0);
+  int notes = 0;
+  for (int p = 0; p < patterns; ++p) {
+    std::size_t at = std::size_t(u16(0x60 + orders + 2 * instruments + 2 * p)) * 16 + 2;
+    for (int row = 0; row < 64; ++row) {
+      for (std::uint8_t what; (what = file[at++]) != 0;) {
+        const int slot = what & 31;
+        int note = -1, instrument = 0, volume = -1;
+        if (what & 0x20) note = file[at], instrument = file[at + 1], at += 2;
+        if (what & 0x40) volume = file[at++];
+        if (what & 0x80) at += 2;
+        if (xm_channel[slot] < 0) continue;
+        const music::PatternCell& cell = cell_at(*module, p, row, xm_channel[slot]);
+        if (note >= 0 && note < 254) {
+          EXPECT_EQ(cell.note, (note >> 4) * 12 + (note & 15) + 1) << "pattern " << p << " row " << row;
+          ++notes;
+        }
+        if (note == 254) {
+          EXPECT_EQ(cell.note, music::note_key_off);
+        }
+        if (volume >= 0) {
+          EXPECT_EQ(cell.volume, 0x10 + std::min(volume, 64));
+        }
+        if (instrument != 0) sample_of_instrument[cell.instrument] = instrument;
+      }
+    }
+  }
+  EXPECT_GT(notes, 1000);
+  for (int i = 1; i <= module->instrument_count; ++i) {
+    const int s = sample_of_instrument[i];
+    if (s == 0) continue;
+    const std::size_t header = std::size_t(u16(0x60 + orders + 2 * (s - 1))) * 16;
+    const std::size_t data = (std::size_t(file[header + 0x0D]) << 16 | u16(header + 0x0E)) * 16;
+    const music::Sample& sample = *module->instruments[i - 1].samples[0];
+    // The frames after a loop never sound and are left out.
+    const bool loops = file[header + 0x1F] & 1;
+    const std::uint32_t length = u16(header + 0x10) | u16(header + 0x12) << 16, loop_end = u16(header + 0x18);
+    ASSERT_EQ(sample.length, loops ? std::min(length, loop_end) : length) << "instrument " << i;
+    for (std::uint32_t f = 0; f < sample.length; ++f) {
+      ASSERT_EQ(sample.data[f], static_cast<std::int8_t>(file[data + f] ^ 0x80) * 256) << "instrument " << i;
+    }
+    const double rate = u16(header + 0x20) | u16(header + 0x22) << 16;
+    const double semitones = sample.relative_note + sample.finetune / 128.0;
+    EXPECT_NEAR(8363 * std::exp2(semitones / 12), rate, rate * 0.001) << "instrument " << i;
+  }
+}
+
+// Scream Tracker's effects in the XM's, with its one shared parameter memory made explicit.
+TEST(ModuleImportS3m, EffectsAreCarriedWithTheirMemoryOrReportedWithTheirPlace) {
+  struct Case {
+    int command, info;
+    int xm_effect, xm_parameter;
+    const char* finding;  // what the report says of it, or nullptr for nothing
+  };
+  const Case cases[] = {
+      {s3m_letter('D'), 0x05, 0xA, 0x05, nullptr},
+      {s3m_letter('D'), 0x50, 0xA, 0x50, nullptr},
+      {s3m_letter('D'), 0xF3, 0xE, 0xB3, nullptr},
+      {s3m_letter('D'), 0x3F, 0xE, 0xA3, nullptr},
+      {s3m_letter('E'), 0x12, 0x2, 0x12, nullptr},
+      {s3m_letter('E'), 0xF2, 0xE, 0x22, nullptr},
+      {s3m_letter('E'), 0xE2, 0x21, 0x22, nullptr},
+      {s3m_letter('F'), 0x12, 0x1, 0x12, nullptr},
+      {s3m_letter('C'), 0x12, 0xD, 0x12, nullptr},
+      {s3m_letter('J'), 0x47, 0x0, 0x47, nullptr},
+      {s3m_letter('Q'), 0x83, 0x1B, 0x83, nullptr},
+      {s3m_letter('V'), 0x20, 0x10, 0x20, nullptr},
+      {s3m_letter('T'), 0x90, 0xF, 0x90, nullptr},
+      {s3m_letter('X'), 0x40, 0x8, 0x80, nullptr},
+      {s3m_letter('S'), 0xB2, 0xE, 0x62, nullptr},
+      {s3m_letter('S'), 0xD3, 0xE, 0xD3, nullptr},
+      {s3m_letter('A'), 0x28, 0xF, 0x1F, "effect Axx (speed above 31)"},
+      {s3m_letter('S'), 0x01, 0, 0, "effect S0x (filter)"},
+      {s3m_letter('R'), 0x44, 0x7, 0x44, "effect Rxy (tremolo)"},
+      {s3m_letter('X'), 0xA4, 0, 0, "effect XA4 (surround)"},
+      {s3m_letter('Z'), 0x10, 0, 0, "effect Zxx (MIDI macro, such as a filter)"},
+      {s3m_letter('U'), 0x45, 0x4, 0x42, "effect Uxy (fine vibrato)"},
+  };
+  for (const Case& c : cases) {
+    S3mFile s3m({0, 1}, {{}, {{17, 1, 255, 0, -1, c.command, c.info}, {40, 1, 255, 0, -1, c.command, c.info}}});
+    const auto imported = tools::tracker::import_module(s3m.bytes);
+    ASSERT_TRUE(imported.module) << imported.refusal;
+    const music::OwnedModule module = loaded_xm(imported.module->xm);
+    ASSERT_TRUE(module);
+    const music::PatternCell& cell = cell_at(*module, 1, 17, 1);
+    EXPECT_EQ(cell.effect_type, c.xm_effect) << char('A' + c.command - 1) << std::hex << c.info;
+    EXPECT_EQ(cell.effect_parameter, c.xm_parameter) << char('A' + c.command - 1) << std::hex << c.info;
+    if (!c.finding) continue;
+    const tools::tracker::ReportLine* line = imported.module->report.find(c.finding);
+    ASSERT_NE(line, nullptr) << c.finding;
+    EXPECT_EQ(line->count, 2) << c.finding;
+    EXPECT_EQ(line->first, "pattern 1, row 17, channel 2") << c.finding;
+  }
+}
+
+// A parameter of 0 repeats the last one given to any of Scream Tracker's sharing effects, in the order
+// the song plays its patterns, and jumps land where the orders land once the skip markers are gone.
+TEST(ModuleImportS3m, SharedMemoryAndJumpsFollowTheSong) {
+  const int D = s3m_letter('D'), E = s3m_letter('E'), B = s3m_letter('B');
+  S3mFile s3m({1, 254, 0, 255, 0},
+              {{{0, 0, 255, 0, -1, D, 0x00}, {1, 0, 255, 0, -1, B, 0x02}},
+               {{0, 0, 255, 0, -1, D, 0x05}, {1, 0, 255, 0, -1, D, 0x00}, {2, 0, 255, 0, -1, E, 0x03},
+                {3, 0, 255, 0, -1, D, 0x00}}});
+  const auto imported = tools::tracker::import_module(s3m.bytes);
+  ASSERT_TRUE(imported.module) << imported.refusal;
+  const music::OwnedModule module = loaded_xm(imported.module->xm);
+  ASSERT_TRUE(module);
+  ASSERT_EQ(module->song_length, 2);
+  EXPECT_EQ(module->order_table[0], 1);
+  EXPECT_EQ(module->order_table[1], 0);
+  const auto effect = [&](int pattern, int row) {
+    const music::PatternCell& cell = cell_at(*module, pattern, row, 0);
+    return std::make_pair(int{cell.effect_type}, int{cell.effect_parameter});
+  };
+  EXPECT_EQ(effect(1, 0), std::make_pair(0xA, 0x05));
+  EXPECT_EQ(effect(1, 1), std::make_pair(0xA, 0x05));
+  EXPECT_EQ(effect(1, 2), std::make_pair(0x2, 0x03));
+  EXPECT_EQ(effect(1, 3), std::make_pair(0xA, 0x03)) << "D00 after E03 slides down by 3";
+  EXPECT_EQ(effect(0, 0), std::make_pair(0xA, 0x03)) << "pattern 0 plays after pattern 1";
+  EXPECT_EQ(effect(0, 1), std::make_pair(0xB, 0x01)) << "order 2 is the XM's second order";
+}
+
+TEST(ModuleImportS3m, BrokenFilesAreRefusedWithAReasonOrReadSafely) {
+  const std::vector<std::vector<S3mCell>> one_pattern = {{{0, 0, 0x40, 1, 30, 0, 0}, {5, 1, 0x51, 1, -1, 0, 0}}};
+  const auto s3m_with = [&](auto change) {
+    S3mFile s3m({0}, one_pattern);
+    change(s3m.bytes);
+    return s3m.bytes;
+  };
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    const char* refusal;  // the start of the reason, or nullptr when it loads
+    const char* finding;  // what the report must say when it loads
+  };
+  const Case cases[] = {
+      {"no channel plays samples", s3m_with([](Bytes& b) { std::fill(&b[0x40], &b[0x60], 255); }),
+       "no channel plays samples", nullptr},
+      {"the song ends before its first order", s3m_with([](Bytes& b) { b[0x60] = 255; }), "the song has no orders",
+       nullptr},
+      {"only skip markers", s3m_with([](Bytes& b) { b[0x60] = 254; }), "the song has no orders", nullptr},
+      {"cut inside the header", s3m_with([](Bytes& b) { b.resize(0x50); }), nullptr, nullptr},
+      {"cut inside the pattern", s3m_with([](Bytes& b) { b.resize(S3mFile::patterns_at + 5); }), nullptr, nullptr},
+      {"a sample past the end", s3m_with([](Bytes& b) { b[S3mFile::instrument_at + 0x12] = 0x10; }), nullptr,
+       "sample data cut short by the end of the file"},
+      {"an instrument pointer past the end", s3m_with([](Bytes& b) { b[0x61] = 0xFF; b[0x62] = 0xFF; }), nullptr,
+       nullptr},
+      {"a pattern pointer past the end", s3m_with([](Bytes& b) { b[0x63] = 0xFF; b[0x64] = 0xFF; }), nullptr,
+       nullptr},
+      {"an order naming a pattern the file lacks", s3m_with([](Bytes& b) { b[0x60] = 200; }), nullptr, nullptr},
+      {"500 instruments", s3m_with([](Bytes& b) { b[0x22] = 0xF4; b[0x23] = 0x01; }), nullptr,
+       "500 instruments"},
+      {"an AdLib instrument", s3m_with([](Bytes& b) { b[S3mFile::instrument_at] = 2; }), nullptr,
+       "AdLib instrument"},
+  };
+  for (const Case& c : cases) {
+    const auto imported = tools::tracker::import_module(c.bytes);
+    if (c.refusal) {
+      EXPECT_FALSE(imported.module) << c.what;
+      EXPECT_EQ(imported.refusal.rfind(c.refusal, 0), 0u) << c.what << ": " << imported.refusal;
+      continue;
+    }
+    ASSERT_TRUE(imported.module) << c.what << ": " << imported.refusal;
+    EXPECT_TRUE(loaded_xm(imported.module->xm)) << c.what;
+    if (c.finding) {
+      EXPECT_NE(imported.module->report.find(c.finding), nullptr) << c.what;
+    }
+  }
+}
+
+// A stereo 16-bit sample is mixed to one channel, and the report says so.
+TEST(ModuleImportS3m, AStereoSampleIsMixedToOneChannel) {
+  S3mFile s3m({0}, {{{0, 0, 0x40, 1, -1, 0, 0}}});
+  Bytes& b = s3m.bytes;
+  b[S3mFile::instrument_at + 0x1F] = 1 | 2 | 4;
+  b.resize(S3mFile::sample_at + 16 * 2 * 2);
+  for (int i = 0; i < 16; ++i) {
+    const std::uint16_t left = static_cast<std::uint16_t>(0x8000 + 1000 * i), right = 0x8000 - 1000;
+    b[S3mFile::sample_at + 2 * i] = left & 255;
+    b[S3mFile::sample_at + 2 * i + 1] = left >> 8;
+    b[S3mFile::sample_at + 32 + 2 * i] = right & 255;
+    b[S3mFile::sample_at + 32 + 2 * i + 1] = right >> 8;
+  }
+  const auto imported = tools::tracker::import_module(b);
+  ASSERT_TRUE(imported.module) << imported.refusal;
+  const music::OwnedModule module = loaded_xm(imported.module->xm);
+  ASSERT_TRUE(module);
+  const music::Sample& sample = *module->instruments[0].samples[0];
+  ASSERT_EQ(sample.length, 16u);
+  EXPECT_EQ(sample.stored_bits, 16);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(sample.data[i], (1000 * i - 1000) / 2) << i;
+  const tools::tracker::ReportLine* line = imported.module->report.find("stereo sample");
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->first, "sample 1");
 }
 
 // --- The command and the kit -------------------------------------------------------------------------

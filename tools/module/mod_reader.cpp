@@ -235,6 +235,7 @@ void place_loop(music::XmSample& sample, std::uint32_t loop_start, std::uint32_t
   sample.loop_bits = music::xm_loop_forward;
   sample.loop_start = loop_start;
   sample.loop_length = loop_length;
+  drop_frames_after_loop(sample);
 }
 
 // The MOD's finetune (-8..7 eighths of a semitone) on the pitch of a PAL Amiga, whose clock plays every

@@ -8,6 +8,7 @@
 #include "music/xm_loader.h"
 #include "tools/module/mod_reader.h"
 #include "tools/module/module_bytes.h"
+#include "tools/module/s3m_reader.h"
 
 namespace tools::tracker {
 namespace {
@@ -59,6 +60,7 @@ ModuleImport converted(TrackerRead read) {
 ModuleImport import_module(std::span<const std::uint8_t> bytes) {
   const ModuleBytes in(bytes);
   if (is_xm(in)) return passed_through(bytes);
+  if (looks_like_s3m(bytes)) return converted(read_s3m(bytes));
   if (looks_like_mod(bytes)) return converted(read_mod(bytes));
   ModuleImport import;
   import.refusal = "not a module this import reads: no MOD, S3M, IT or XM signature";

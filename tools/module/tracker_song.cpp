@@ -6,6 +6,8 @@
 #include <map>
 #include <utility>
 
+#include "music/effects.h"
+
 namespace tools::tracker {
 namespace {
 
@@ -15,6 +17,8 @@ constexpr double replay_period_base = 13.375;
 constexpr int replay_top_note = 132;
 constexpr double c4_rate = 8363;
 constexpr int finetune_steps = 128;
+// The global volume every XM starts at.
+constexpr int full_global_volume = 64;
 
 }  // namespace
 
@@ -72,9 +76,42 @@ void give_channels_their_panning(music::XmSong& song, const std::vector<int>& ch
   }
 }
 
-std::string hex_byte(std::uint8_t value) {
-  const char digits[] = "0123456789ABCDEF";
-  return {digits[value >> 4], digits[value & 15]};
+void drop_frames_after_loop(music::XmSample& sample) {
+  if (sample.loop_bits == 0) return;
+  const std::size_t end = std::size_t{sample.loop_start} + sample.loop_length;
+  if (end < sample.frames.size()) sample.frames.resize(end);
+}
+
+void start_at_global_volume(music::XmSong& song, int volume, ConversionReport& report) {
+  if (volume >= full_global_volume || song.orders.empty()) return;
+  const int first = song.orders.front();
+  if (first >= static_cast<int>(song.patterns.size())) return;
+  music::XmPattern& pattern = song.patterns[first];
+  for (int channel = 0; channel < song.channel_count && channel < static_cast<int>(pattern.cells.size()); ++channel) {
+    music::PatternCell& cell = pattern.cells[channel];
+    if (cell.effect_type == 0 && cell.effect_parameter == 0) {
+      cell.effect_type = music::effect_global_volume;
+      cell.effect_parameter = static_cast<std::uint8_t>(std::max(volume, 0));
+      report.add("global volume " + std::to_string(volume) + " at the start", "set on the first row", cell_place(first, 0, channel));
+      return;
+    }
+  }
+  report.add("global volume " + std::to_string(volume) + " at the start", "left out: no free effect on the first row");
+}
+
+std::vector<int> patterns_in_playing_order(const std::vector<std::uint8_t>& orders, int pattern_count) {
+  std::vector<int> order;
+  std::vector<bool> seen(pattern_count, false);
+  for (std::uint8_t pattern : orders) {
+    if (pattern < pattern_count && !seen[pattern]) {
+      seen[pattern] = true;
+      order.push_back(pattern);
+    }
+  }
+  for (int pattern = 0; pattern < pattern_count; ++pattern) {
+    if (!seen[pattern]) order.push_back(pattern);
+  }
+  return order;
 }
 
 }  // namespace tools::tracker

@@ -39,8 +39,15 @@ SamplePitch pitch_of_rate(double hz_at_middle_c);
 void give_channels_their_panning(music::XmSong& song, const std::vector<int>& channel_panning,
                                  const std::vector<bool>& own_panning, ConversionReport& report);
 
-// The text of an effect as the trackers show it: letter or digit, then the parameter in hex ("E0x" style
-// names are built by the readers).
-std::string hex_byte(std::uint8_t value);
+// Leaves out the frames after a sample's loop, which never sound: the loop turns back before them.
+void drop_frames_after_loop(music::XmSample& sample);
+
+// The song's starting global volume (0..64) as a G effect on the first row it plays, in the first channel
+// whose effect column is free there: an XM always starts at full global volume.
+void start_at_global_volume(music::XmSong& song, int volume, ConversionReport& report);
+
+// The order positions the song plays, each pattern once, in the order it first plays them, then the
+// patterns it never plays: the order in which effect memories are followed through the patterns.
+std::vector<int> patterns_in_playing_order(const std::vector<std::uint8_t>& orders, int pattern_count);
 
 }  // namespace tools::tracker
