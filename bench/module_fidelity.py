@@ -8,6 +8,9 @@ through the intro's replay. Prints one line of figures:
   length    the imported song's length over the original's, less one (0.03 for 3 % longer)
   seconds   both lengths
 
+Both measures take the two sides' power together rather than their sum, so that a channel played in
+surround (one side inverted) counts as heard, not as cancelled.
+
 Usage: module_fidelity.py ORIGINAL.wav IMPORTED.wav
 """
 import sys
@@ -22,7 +25,8 @@ FFT_SIZE = 4096
 LOWEST_HZ, HIGHEST_HZ = 30.0, 16000.0
 
 
-def mono(path):
+def sides(path):
+    """The frames as one column per side, and the rate."""
     with wave.open(path, "rb") as w:
         rate, channels, width = w.getframerate(), w.getnchannels(), w.getsampwidth()
         raw = w.readframes(w.getnframes())
@@ -30,14 +34,14 @@ def mono(path):
     data = np.frombuffer(raw, dtype=kinds[width]).astype(np.float64)
     if width == 1:
         data -= 128
-    return data.reshape(-1, channels).mean(axis=1), rate
+    return data.reshape(-1, channels), rate
 
 
-def envelope(signal, rate):
+def envelope(frames, rate):
     step = int(rate * ENVELOPE_STEP)
-    count = len(signal) // step
-    frames = signal[: count * step].reshape(count, step)
-    return np.sqrt((frames ** 2).mean(axis=1))
+    count = len(frames) // step
+    blocks = frames[: count * step].reshape(count, step, frames.shape[1])
+    return np.sqrt((blocks ** 2).mean(axis=(1, 2)))
 
 
 def correlation(a, b):
@@ -69,13 +73,15 @@ def windowed_correlation(a, b):
     return float(np.median(values))
 
 
-def log_spectrum(signal, rate):
-    count = len(signal) // FFT_SIZE
-    if count == 0:
-        signal = np.pad(signal, (0, FFT_SIZE - len(signal)))
-        count = 1
-    frames = signal[: count * FFT_SIZE].reshape(count, FFT_SIZE) * np.hanning(FFT_SIZE)
-    power = (np.abs(np.fft.rfft(frames, axis=1)) ** 2).mean(axis=0)
+def log_spectrum(frames, rate):
+    power = 0
+    for side in frames.T:
+        count = len(side) // FFT_SIZE
+        if count == 0:
+            side = np.pad(side, (0, FFT_SIZE - len(side)))
+            count = 1
+        windows = side[: count * FFT_SIZE].reshape(count, FFT_SIZE) * np.hanning(FFT_SIZE)
+        power = power + (np.abs(np.fft.rfft(windows, axis=1)) ** 2).mean(axis=0)
     hz = np.fft.rfftfreq(FFT_SIZE, 1.0 / rate)
     band = (hz >= LOWEST_HZ) & (hz <= HIGHEST_HZ)
     return np.log10(power[band] + 1e-3)
@@ -84,8 +90,8 @@ def log_spectrum(signal, rate):
 def main():
     if len(sys.argv) != 3:
         sys.exit("usage: module_fidelity.py ORIGINAL.wav IMPORTED.wav")
-    original, rate = mono(sys.argv[1])
-    imported, imported_rate = mono(sys.argv[2])
+    original, rate = sides(sys.argv[1])
+    imported, imported_rate = sides(sys.argv[2])
     if rate != imported_rate:
         sys.exit("module_fidelity: the renders have different rates")
     env = windowed_correlation(envelope(original, rate), envelope(imported, rate))

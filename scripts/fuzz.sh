@@ -3,21 +3,21 @@
 # under AddressSanitizer and UndefinedBehaviorSanitizer, in its own clang build tree (build/fuzz).
 #
 #   scripts/fuzz.sh TARGET SECONDS [RUNS]   fuzz one target (bmp script nfo group object obj xm xm_play image kit
-#                                           mod s3m)
+#                                           mod s3m it)
 #                                           for SECONDS, or until it has made RUNS runs when that comes first
 #   scripts/fuzz.sh all SECONDS [RUNS]      every target in turn, SECONDS (and RUNS) each
 #   scripts/fuzz.sh regress                 every target once over its seed files and committed findings (test.sh)
 #
 # A run starts from the target's corpus (fuzz/corpus/TARGET, kept between runs, not committed) and its
-# seeds: the default assets, the test data, the XM writer's seed modules, the default kit, the small models
-# and pictures of fuzz/seeds/ and the findings kept with the tests (tests/data/fuzz/TARGET). What it finds
+# seeds: the default assets, the test data, the XM writer's seed modules, the default kit, the small models,
+# pictures and tracker modules of fuzz/seeds/ and the findings kept with the tests (tests/data/fuzz/TARGET). What it finds
 # that adds coverage is merged into the corpus; every crash, hang (a run longer than the timeout), sanitizer
 # report or memory blow-up is left as a file in fuzz/findings/TARGET. Ends with one line of figures per
 # target; exits 1 when anything was found.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(bmp script nfo group object obj xm xm_play image kit mod s3m)
+targets=(bmp script nfo group object obj xm xm_play image kit mod s3m it)
 usage_line() { echo "usage: scripts/fuzz.sh TARGET|all SECONDS [RUNS] | regress  (targets: ${targets[*]})"; }
 usage() { usage_line >&2; exit 2; }
 case "${1:-}" in -h | --help) usage_line; exit 0 ;; esac
@@ -77,6 +77,7 @@ seed_files() {
     kit) echo assets/kit-example.toml ;;
     mod) echo tests/data/tracker-modules/*.mod fuzz/seeds/mod/* ;;
     s3m) echo tests/data/tracker-modules/*.s3m fuzz/seeds/s3m/* ;;
+    it) echo tests/data/tracker-modules/*.it fuzz/seeds/it/* ;;
   esac
 }
 # The inputs that once broke a target, minimised, kept with the tests.
@@ -87,7 +88,7 @@ max_len() {
   case "$1" in
     bmp | nfo | script | group | kit) echo 16384 ;;
     object | obj) echo 32768 ;;
-    xm | xm_play | image | mod | s3m) echo 65536 ;;
+    xm | xm_play | image | mod | s3m | it) echo 65536 ;;
   esac
 }
 dictionary() {

@@ -15,6 +15,8 @@
 #include "base/load_result.h"
 #include "music/xm_loader.h"
 #include "tools/files/file_bytes.h"
+#include "tools/module/it_reader.h"
+#include "tools/module/it_sample_decompress.h"
 #include "tools/module/mod_reader.h"
 #include "tools/module/s3m_reader.h"
 #include "tools/module/module_to_xm.h"
@@ -593,7 +595,7 @@ TEST(ModuleImportS3m, BrokenFilesAreRefusedWithAReasonOrReadSafely) {
       {"the song ends before its first order", s3m_with([](Bytes& b) { b[0x60] = 255; }), "the song has no orders",
        nullptr},
       {"only skip markers", s3m_with([](Bytes& b) { b[0x60] = 254; }), "the song has no orders", nullptr},
-      {"cut inside the header", s3m_with([](Bytes& b) { b.resize(0x50); }), nullptr, nullptr},
+      {"cut before the orders", s3m_with([](Bytes& b) { b.resize(0x50); }), "the song has no orders", nullptr},
       {"cut inside the pattern", s3m_with([](Bytes& b) { b.resize(S3mFile::patterns_at + 5); }), nullptr, nullptr},
       {"a sample past the end", s3m_with([](Bytes& b) { b[S3mFile::instrument_at + 0x12] = 0x10; }), nullptr,
        "sample data cut short by the end of the file"},
@@ -646,6 +648,405 @@ TEST(ModuleImportS3m, AStereoSampleIsMixedToOneChannel) {
   const tools::tracker::ReportLine* line = imported.module->report.find("stereo sample");
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->first, "sample 1");
+}
+
+// --- IT ---------------------------------------------------------------------------------------------
+
+// Writes values of any width from the lowest bit of each byte up, as IT's compressed samples store them.
+struct BitWriter {
+  Bytes bytes;
+  int bit = 0;
+  void put(std::uint32_t value, int width) {
+    for (int i = 0; i < width; ++i) {
+      if (bit == 0) bytes.push_back(0);
+      bytes.back() |= static_cast<std::uint8_t>((value >> i & 1) << bit);
+      bit = (bit + 1) & 7;
+    }
+  }
+};
+
+// One compressed block: its 16-bit length, then its bits.
+void append_block(Bytes& data, const BitWriter& block) {
+  data.push_back(static_cast<std::uint8_t>(block.bytes.size()));
+  data.push_back(static_cast<std::uint8_t>(block.bytes.size() >> 8));
+  data.insert(data.end(), block.bytes.begin(), block.bytes.end());
+}
+
+// Every way the width changes and every width range, in 8 and 16 bits, each stream decoded once as IT
+// 2.14 (one delta) and once as IT 2.15 (the sum of the sums).
+TEST(ModuleImportIt, CompressedSamplesDecodeThroughEveryWidthChange) {
+  struct Case {
+    const char* what;
+    bool sixteen_bit;
+    Bytes data;
+    std::vector<int> deltas;  // what the stream holds, frame after frame
+  };
+  // 8 bits: 9-bit deltas; a change to 4 bits (full-width marker); 4-bit deltas, one negative; a change to
+  // 7 bits (small-width marker: 1000, then 6 - 1 in three bits); 7-bit deltas, one negative; a change
+  // back to 9 (middle-width marker: border 59 plus 8).
+  BitWriter eight;
+  eight.put(10, 9), eight.put(200, 9), eight.put(0x100 | 3, 9);
+  eight.put(3, 4), eight.put(0xE, 4), eight.put(8, 4), eight.put(5, 3);
+  eight.put(5, 7), eight.put(0x7B, 7), eight.put(59 + 8, 7), eight.put(255, 9);
+  Bytes eight_data;
+  append_block(eight_data, eight);
+  // 16 bits: 17-bit deltas, a change to 5 bits (full-width marker), 5-bit deltas, a change to 12 bits
+  // (1 << 4, then 11 - 1 in four bits), 12-bit deltas, a change back to 17 (border 0xFFFF >> 5 - 8, plus 16).
+  BitWriter wide;
+  wide.put(1000, 17), wide.put(0xFFFF, 17), wide.put(0x10000 | 4, 17);
+  wide.put(7, 5), wide.put(0x1C, 5), wide.put(16, 5), wide.put(10, 4);
+  wide.put(2000, 12), wide.put(0xF00, 12), wide.put((0xFFFF >> 5) - 8 + 16, 12), wide.put(0x8000, 17);
+  Bytes wide_data;
+  append_block(wide_data, wide);
+  const Case cases[] = {
+      {"8-bit", false, eight_data, {10, 200, 3, -2, 5, -5, 255}},
+      {"16-bit", true, wide_data, {1000, 0xFFFF, 7, -4, 2000, -256, 0x8000}},
+  };
+  for (const Case& c : cases) {
+    for (const bool second_delta : {false, true}) {
+      const auto decoded = tools::tracker::decompress_it_sample(c.data, static_cast<std::uint32_t>(c.deltas.size()),
+                                                                c.sixteen_bit, second_delta);
+      ASSERT_TRUE(decoded.complete) << c.what;
+      EXPECT_EQ(decoded.bytes_read, c.data.size()) << c.what;
+      ASSERT_EQ(decoded.frames.size(), c.deltas.size()) << c.what;
+      int first = 0, second = 0;
+      for (std::size_t i = 0; i < c.deltas.size(); ++i) {
+        first += c.deltas[i];
+        second += first;
+        const int value = second_delta ? second : first;
+        const int expected = c.sixteen_bit ? static_cast<std::int16_t>(value) : static_cast<std::int8_t>(value);
+        EXPECT_EQ(decoded.frames[i], expected) << c.what << (second_delta ? " IT 2.15" : " IT 2.14") << " frame " << i;
+      }
+    }
+  }
+}
+
+// A block holds 32768 bytes of frames; the next block starts its deltas and width afresh.
+TEST(ModuleImportIt, EachCompressedBlockStartsAfresh) {
+  BitWriter first;
+  first.put(5, 9), first.put(0x100 | 0, 9);  // 5, then width 1: every 1-bit value 0 is a delta of 0
+  for (int i = 1; i < 0x8000; ++i) first.put(0, 1);
+  BitWriter second;
+  second.put(7, 9);
+  Bytes data;
+  append_block(data, first);
+  append_block(data, second);
+  const auto decoded = tools::tracker::decompress_it_sample(data, 0x8001, false, false);
+  ASSERT_TRUE(decoded.complete);
+  ASSERT_EQ(decoded.frames.size(), 0x8001u);
+  EXPECT_EQ(decoded.frames[0x7FFF], 5);
+  EXPECT_EQ(decoded.frames[0x8000], 7) << "not 12: the second block's delta starts from 0";
+}
+
+TEST(ModuleImportIt, BrokenCompressedDataEndsTheSampleWhereItBreaks) {
+  BitWriter stream;
+  stream.put(10, 9), stream.put(20, 9);
+  Bytes whole;
+  append_block(whole, stream);
+  Bytes claims_more = whole;
+  claims_more[0] = 200;
+  BitWriter too_wide;
+  too_wide.put(10, 9), too_wide.put(0x100 | 11, 9), too_wide.put(0, 12);  // a width of 12 bits for 8-bit frames
+  Bytes too_wide_data;
+  append_block(too_wide_data, too_wide);
+  struct Case {
+    const char* what;
+    Bytes data;
+    std::size_t frames;  // decoded before the break
+  };
+  const Case cases[] = {
+      {"no data", {}, 0},
+      {"a length byte alone", {3}, 0},
+      {"a block longer than the data", claims_more, 0},
+      {"a stream shorter than its frames", whole, 2},
+      {"a width beyond the format's", too_wide_data, 1},
+  };
+  for (const Case& c : cases) {
+    const auto decoded = tools::tracker::decompress_it_sample(c.data, 10, false, false);
+    EXPECT_FALSE(decoded.complete) << c.what;
+    EXPECT_EQ(decoded.frames.size(), c.frames) << c.what;
+  }
+}
+
+struct ItCellSpec {
+  int row, channel;
+  int note = -1, instrument = 0, volume = -1, command = 0, parameter = 0;
+};
+
+// A small IT made in the test: samples only (no instruments), one 16-frame signed 8-bit sample at
+// 8363 Hz with volume 48, and the patterns given, played in order; linear slides, stereo.
+struct ItFile {
+  Bytes bytes;
+  static constexpr std::size_t sample_at = 0x200, data_at = 0x300, patterns_at = 0x400;
+
+  explicit ItFile(const std::vector<std::vector<ItCellSpec>>& patterns, std::uint16_t flags = 1 | 8) {
+    bytes.assign(patterns_at, 0);
+    std::memcpy(bytes.data(), "IMPM", 4);
+    std::memcpy(&bytes[4], "test it", 7);
+    const std::size_t orders = patterns.size() + 1;
+    put16(0x20, static_cast<std::uint16_t>(orders));
+    put16(0x22, 0);
+    put16(0x24, 1);
+    put16(0x26, static_cast<std::uint16_t>(patterns.size()));
+    put16(0x28, 0x0214);
+    put16(0x2A, 0x0214);
+    put16(0x2C, flags);
+    bytes[0x30] = 128, bytes[0x31] = 48, bytes[0x32] = 6, bytes[0x33] = 125;
+    for (int c = 0; c < 64; ++c) bytes[0x40 + c] = 32, bytes[0x80 + c] = 64;
+    for (std::size_t p = 0; p < patterns.size(); ++p) bytes[0xC0 + p] = static_cast<std::uint8_t>(p);
+    bytes[0xC0 + patterns.size()] = 255;
+    const std::size_t pointers = 0xC0 + orders;
+    put32(pointers, sample_at);
+    std::memcpy(&bytes[sample_at], "IMPS", 4);
+    bytes[sample_at + 0x11] = 64, bytes[sample_at + 0x12] = 1, bytes[sample_at + 0x13] = 48;
+    bytes[sample_at + 0x2E] = 1;
+    put32(sample_at + 0x30, 16);
+    put32(sample_at + 0x3C, 8363);
+    put32(sample_at + 0x48, data_at);
+    for (int i = 0; i < 16; ++i) bytes[data_at + i] = static_cast<std::uint8_t>(i * 4);
+    for (std::size_t p = 0; p < patterns.size(); ++p) {
+      put32(pointers + 4 + 4 * p, static_cast<std::uint32_t>(bytes.size()));
+      pack(patterns[p]);
+    }
+  }
+  void put16(std::size_t at, std::uint16_t v) {
+    bytes[at] = static_cast<std::uint8_t>(v);
+    bytes[at + 1] = static_cast<std::uint8_t>(v >> 8);
+  }
+  void put32(std::size_t at, std::uint32_t v) {
+    put16(at, static_cast<std::uint16_t>(v));
+    put16(at + 2, static_cast<std::uint16_t>(v >> 16));
+  }
+  void pack(const std::vector<ItCellSpec>& cells) {
+    const std::size_t header = bytes.size();
+    bytes.resize(header + 8);
+    put16(header + 2, 64);
+    for (int row = 0; row < 64; ++row) {
+      for (const ItCellSpec& c : cells) {
+        if (c.row != row) continue;
+        const int mask = (c.note >= 0 ? 1 : 0) | (c.instrument ? 2 : 0) | (c.volume >= 0 ? 4 : 0) | (c.command ? 8 : 0);
+        bytes.push_back(static_cast<std::uint8_t>((c.channel + 1) | 128));
+        bytes.push_back(static_cast<std::uint8_t>(mask));
+        if (mask & 1) bytes.push_back(static_cast<std::uint8_t>(c.note));
+        if (mask & 2) bytes.push_back(static_cast<std::uint8_t>(c.instrument));
+        if (mask & 4) bytes.push_back(static_cast<std::uint8_t>(c.volume));
+        if (mask & 8) bytes.push_back(static_cast<std::uint8_t>(c.command)), bytes.push_back(static_cast<std::uint8_t>(c.parameter));
+      }
+      bytes.push_back(0);
+    }
+    put16(header, static_cast<std::uint16_t>(bytes.size() - header - 8));
+  }
+};
+
+constexpr int it_letter(char c) { return c - 'A' + 1; }
+
+TEST(ModuleImportIt, ARealModuleWithCompressedSamplesLoadsWithTheCellsItHolds) {
+  const Bytes file = test_data("gd-matth.it");
+  ASSERT_FALSE(file.empty());
+  const auto u16 = [&](std::size_t at) { return file[at] | file[at + 1] << 8; };
+  const auto u32 = [&](std::size_t at) { return static_cast<std::uint32_t>(u16(at) | u16(at + 2) << 16); };
+  const tools::tracker::ModuleImport imported = tools::tracker::import_module(file);
+  ASSERT_TRUE(imported.module) << imported.refusal;
+  EXPECT_EQ(imported.module->format, "IT");
+  const music::OwnedModule module = loaded_xm(imported.module->xm);
+  ASSERT_TRUE(module);
+  const int orders = u16(0x20), instruments = u16(0x22), samples = u16(0x24), patterns = u16(0x26);
+  EXPECT_EQ(module->flags & music::flag_linear_periods, u16(0x2C) & 8 ? 1 : 0);
+  EXPECT_EQ(module->default_speed, file[0x32]);
+  EXPECT_EQ(module->default_bpm, file[0x33]);
+
+  // Every compressed sample decodes whole, within the bytes before the next one's data.
+  const tools::tracker::ReportLine* compressed = imported.module->report.find("8-bit samples, compressed (IT 2.14)");
+  ASSERT_NE(compressed, nullptr);
+  EXPECT_EQ(imported.module->report.find("sample data cut short or broken"), nullptr);
+  std::vector<std::uint32_t> data_at;
+  for (int s = 0; s < samples; ++s) data_at.push_back(u32(u32(0xC0 + orders + 4 * instruments + 4 * s) + 0x48));
+  for (int s = 0; s < samples; ++s) {
+    const std::size_t header = u32(0xC0 + orders + 4 * instruments + 4 * s);
+    if (!(file[header + 0x12] & 8)) continue;
+    const std::uint32_t length = u32(header + 0x30);
+    const auto decoded = tools::tracker::decompress_it_sample({file.data() + data_at[s], file.size() - data_at[s]},
+                                                              length, false, false);
+    EXPECT_TRUE(decoded.complete) << "sample " << s + 1;
+    std::uint32_t next = static_cast<std::uint32_t>(file.size());
+    for (std::uint32_t other : data_at) {
+      if (other > data_at[s]) next = std::min(next, other);
+    }
+    EXPECT_LE(data_at[s] + decoded.bytes_read, next) << "sample " << s + 1;
+  }
+
+  // Notes, instruments and volumes of every cell, parsed here from the packed patterns.
+  int notes = 0;
+  for (int p = 0; p < patterns; ++p) {
+    const std::size_t start = u32(0xC0 + orders + 4 * instruments + 4 * samples + 4 * p);
+    if (start == 0) continue;
+    const int rows = u16(start + 2);
+    std::size_t at = start + 8;
+    std::array<int, 64> mask{}, last_note{}, last_volume{};
+    for (int row = 0; row < rows;) {
+      const int channel_byte = file[at++];
+      if (channel_byte == 0) {
+        ++row;
+        continue;
+      }
+      const int channel = (channel_byte - 1) & 63;
+      if (channel_byte & 128) mask[channel] = file[at++];
+      int note = -1, volume = -1;
+      if (mask[channel] & 1) note = last_note[channel] = file[at++];
+      if (mask[channel] & 2) ++at;
+      if (mask[channel] & 4) volume = last_volume[channel] = file[at++];
+      if (mask[channel] & 8) at += 2;
+      if (mask[channel] & 16) note = last_note[channel];
+      if (mask[channel] & 64) volume = last_volume[channel];
+      const music::PatternCell& cell = cell_at(*module, p, row, channel);
+      if (note >= 0 && note < 120) {
+        EXPECT_EQ(cell.note, note - 11) << "pattern " << p << " row " << row << " channel " << channel;
+        ++notes;
+      }
+      if (note == 255) {
+        EXPECT_EQ(cell.note, music::note_key_off);
+      }
+      if (volume >= 0 && volume <= 64) {
+        EXPECT_EQ(cell.volume, 0x10 + volume);
+      }
+    }
+  }
+  EXPECT_GT(notes, 100);
+}
+
+// Impulse Tracker's effects, volume column and notes in the XM's, or reported with their place.
+TEST(ModuleImportIt, CellsAreCarriedOrReportedWithTheirPlace) {
+  struct Case {
+    ItCellSpec cell;  // at pattern 0, row 9, channel 3
+    int xm_note, xm_volume, xm_effect, xm_parameter;
+    const char* finding;  // what the report says of it, or nullptr for nothing
+  };
+  const int H = it_letter('H'), C = it_letter('C'), V = it_letter('V'), X = it_letter('X'), P = it_letter('P'),
+            W = it_letter('W'), S = it_letter('S'), Z = it_letter('Z'), D = it_letter('D'), Y = it_letter('Y');
+  const Case cases[] = {
+      {{9, 2, 60, 1}, 49, 0, 0, 0, nullptr},
+      {{9, 2, 255}, music::note_key_off, 0, 0, 0, nullptr},
+      {{9, 2, 254}, 0, 0, 0xC, 0, nullptr},
+      {{9, 2, 130}, music::note_key_off, 0, 0, 0, "note fade"},
+      {{9, 2, 5, 1}, 0, 0, 0, 0, "note outside the XM's eight octaves"},
+      {{9, 2, -1, 0, 30}, 0, 0x2E, 0, 0, nullptr},
+      {{9, 2, -1, 0, 70}, 0, 0x95, 0, 0, nullptr},
+      {{9, 2, -1, 0, 80}, 0, 0x85, 0, 0, nullptr},
+      {{9, 2, -1, 0, 90}, 0, 0x75, 0, 0, nullptr},
+      {{9, 2, -1, 0, 100}, 0, 0x65, 0, 0, nullptr},
+      {{9, 2, -1, 0, 110}, 0, 0, 0x2, 20, nullptr},
+      {{9, 2, -1, 0, 110, D, 0x04}, 0, 0, 0xA, 0x04, "volume column pitch slide beside an effect"},
+      {{9, 2, -1, 0, 150}, 0, 0xC5, 0, 0, nullptr},
+      {{9, 2, -1, 0, 198}, 0, 0xF2, 0, 0, nullptr},
+      {{9, 2, -1, 0, 205}, 0, 0xB2, 0, 0, nullptr},
+      {{9, 2, -1, 0, -1, H, 0x48}, 0, 0, 0x4, 0x44, nullptr},
+      {{9, 2, -1, 0, -1, C, 0x20}, 0, 0, 0xD, 0x32, nullptr},
+      {{9, 2, -1, 0, -1, C, 0x50}, 0, 0, 0xD, 0x00, "effect Cxx (break to a row beyond 63)"},
+      {{9, 2, -1, 0, -1, V, 0x80}, 0, 0, 0x10, 0x40, nullptr},
+      {{9, 2, -1, 0, -1, X, 0xC0}, 0, 0, 0x8, 0xC0, nullptr},
+      {{9, 2, -1, 0, -1, P, 0x04}, 0, 0, 0x19, 0x40, nullptr},
+      {{9, 2, -1, 0, -1, W, 0x30}, 0, 0, 0x11, 0x20, nullptr},
+      {{9, 2, -1, 0, -1, S, 0x71}, 0, 0, 0, 0, "effect S7x (new-note action or envelope switch)"},
+      {{9, 2, -1, 0, -1, Y, 0x44}, 0, 0, 0, 0, "effect Yxy (panbrello)"},
+      {{9, 2, -1, 0, -1, Z, 0x10}, 0, 0, 0, 0, "effect Zxx (MIDI macro, such as a filter)"},
+  };
+  for (const Case& c : cases) {
+    ItFile it({{c.cell}});
+    const auto imported = tools::tracker::import_module(it.bytes);
+    ASSERT_TRUE(imported.module) << imported.refusal;
+    const music::OwnedModule module = loaded_xm(imported.module->xm);
+    ASSERT_TRUE(module);
+    const music::PatternCell& cell = cell_at(*module, 0, 9, 2);
+    const std::string what = "note " + std::to_string(c.cell.note) + " volume " + std::to_string(c.cell.volume) +
+                             " effect " + std::to_string(c.cell.command) + "/" + std::to_string(c.cell.parameter);
+    EXPECT_EQ(cell.note, c.xm_note) << what;
+    EXPECT_EQ(cell.volume, c.xm_volume) << what;
+    EXPECT_EQ(cell.effect_type, c.xm_effect) << what;
+    EXPECT_EQ(cell.effect_parameter, c.xm_parameter) << what;
+    if (!c.finding) continue;
+    const tools::tracker::ReportLine* line = imported.module->report.find(c.finding);
+    ASSERT_NE(line, nullptr) << c.finding;
+    EXPECT_EQ(line->first, "pattern 0, row 9, channel 3") << c.finding;
+  }
+}
+
+// Each effect keeps its own memory in Impulse Tracker; a channel volume scales the notes after it.
+TEST(ModuleImportIt, MemoriesAreKeptPerEffectAndChannelVolumeScalesNotes) {
+  const int D = it_letter('D'), E = it_letter('E'), M = it_letter('M');
+  ItFile it({{{0, 0, -1, 0, -1, D, 0x05}, {1, 0, -1, 0, -1, E, 0x03}, {2, 0, -1, 0, -1, D, 0x00},
+              {3, 0, -1, 0, -1, E, 0x00}, {4, 0, -1, 0, -1, M, 0x20}, {5, 0, 60, 1}, {6, 0, 60, 1, 40}}});
+  const auto imported = tools::tracker::import_module(it.bytes);
+  ASSERT_TRUE(imported.module) << imported.refusal;
+  const music::OwnedModule module = loaded_xm(imported.module->xm);
+  ASSERT_TRUE(module);
+  const auto effect = [&](int row) {
+    const music::PatternCell& cell = cell_at(*module, 0, row, 0);
+    return std::make_pair(int{cell.effect_type}, int{cell.effect_parameter});
+  };
+  EXPECT_EQ(effect(2), std::make_pair(0xA, 0x05)) << "D00 recalls D's own 05, not E's 03";
+  EXPECT_EQ(effect(3), std::make_pair(0x2, 0x03));
+  EXPECT_EQ(effect(4), std::make_pair(0, 0));
+  EXPECT_EQ(cell_at(*module, 0, 5, 0).volume, 0x10 + 24) << "the sample's 48 at channel volume 32";
+  EXPECT_EQ(cell_at(*module, 0, 6, 0).volume, 0x10 + 20) << "the volume column's 40 at channel volume 32";
+  EXPECT_NE(imported.module->report.find("effect Mxx (channel volume)"), nullptr);
+}
+
+TEST(ModuleImportIt, BrokenFilesAreRefusedWithAReasonOrReadSafely) {
+  const auto it_with = [](auto change) {
+    ItFile it({{{0, 0, 60, 1, 30}, {1, 5, 62, 1}}});
+    change(it.bytes);
+    return it.bytes;
+  };
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    const char* refusal;  // the start of the reason, or nullptr when it loads
+    const char* finding;  // what the report must say when it loads
+  };
+  const Case cases[] = {
+      {"the song ends before its first order", it_with([](Bytes& b) { b[0xC0] = 255; }), "the song has no orders",
+       nullptr},
+      {"no orders at all", it_with([](Bytes& b) { b[0x20] = b[0x21] = 0; }), "the song has no orders", nullptr},
+      {"cut before the orders", it_with([](Bytes& b) { b.resize(0x90); }), "the song has no orders", nullptr},
+      {"a sample pointer past the end", it_with([](Bytes& b) { b[0xC2 + 3] = 0x7F; }), nullptr, nullptr},
+      {"sample data past the end", it_with([](Bytes& b) { b[ItFile::sample_at + 0x4B] = 0x10; }), nullptr,
+       "sample data cut short or broken"},
+      {"a compressed sample of junk", it_with([](Bytes& b) { b[ItFile::sample_at + 0x12] |= 8; }), nullptr,
+       "sample data cut short or broken"},
+      {"a pattern pointer past the end", it_with([](Bytes& b) { b[0xC6 + 3] = 0x7F; }), nullptr, nullptr},
+      {"a pattern of 0 rows", it_with([](Bytes& b) { b[ItFile::patterns_at + 2] = 0; }), nullptr, nullptr},
+      {"a pattern of 600 rows", it_with([](Bytes& b) { b[ItFile::patterns_at + 3] = 2; }), nullptr, nullptr},
+      {"an order naming a pattern the file lacks", it_with([](Bytes& b) { b[0xC0] = 99; }), nullptr, nullptr},
+      {"500 instruments in instrument mode",
+       it_with([](Bytes& b) { b[0x22] = 0xF4, b[0x23] = 1, b[0x2C] |= 4; }), nullptr, "more than 128 instruments"},
+      {"cut inside the pattern", it_with([](Bytes& b) { b.resize(ItFile::patterns_at + 12); }), nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    const auto imported = tools::tracker::import_module(c.bytes);
+    if (c.refusal) {
+      EXPECT_FALSE(imported.module) << c.what;
+      EXPECT_EQ(imported.refusal.rfind(c.refusal, 0), 0u) << c.what << ": " << imported.refusal;
+      continue;
+    }
+    ASSERT_TRUE(imported.module) << c.what << ": " << imported.refusal;
+    EXPECT_TRUE(loaded_xm(imported.module->xm)) << c.what;
+    if (c.finding) {
+      EXPECT_NE(imported.module->report.find(c.finding), nullptr) << c.what;
+    }
+  }
+}
+
+// Every prefix of a real module is read without a fault: the sanitizer run watches the reads.
+TEST(ModuleImportIt, EveryCutOfARealModuleIsReadSafely) {
+  const Bytes file = test_data("gd-matth.it");
+  ASSERT_FALSE(file.empty());
+  for (std::size_t size = 0; size < file.size(); size += size < 600 ? 1 : 97) {
+    const auto read = tools::tracker::read_it({file.data(), size});
+    EXPECT_TRUE(read.song || !read.refusal.empty()) << size;
+    if (read.song) {
+      EXPECT_TRUE(tools::tracker::import_module({file.data(), size}).module) << size;
+    }
+  }
 }
 
 // --- The command and the kit -------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "base/load_result.h"
 #include "music/memory_file.h"
 #include "music/xm_loader.h"
+#include "tools/module/it_reader.h"
 #include "tools/module/mod_reader.h"
 #include "tools/module/module_bytes.h"
 #include "tools/module/s3m_reader.h"
@@ -60,6 +61,7 @@ ModuleImport converted(TrackerRead read) {
 ModuleImport import_module(std::span<const std::uint8_t> bytes) {
   const ModuleBytes in(bytes);
   if (is_xm(in)) return passed_through(bytes);
+  if (looks_like_it(bytes)) return converted(read_it(bytes));
   if (looks_like_s3m(bytes)) return converted(read_s3m(bytes));
   if (looks_like_mod(bytes)) return converted(read_mod(bytes));
   ModuleImport import;

@@ -18,8 +18,6 @@ constexpr std::size_t channel_settings_at = 0x40;
 constexpr int channel_slots = 32;
 constexpr int rows_per_pattern = 64;
 constexpr std::uint32_t paragraph = 16;
-constexpr std::uint8_t order_end = 255;
-constexpr std::uint8_t order_marker = 254;
 constexpr std::uint8_t note_none = 255;
 constexpr std::uint8_t note_cut = 254;
 constexpr std::uint8_t pan_table_present = 252;
@@ -67,24 +65,6 @@ std::vector<int> channel_pannings(const ModuleBytes& in, const S3mHeader& header
     panning.push_back(stereo ? pan : 128);
   }
   return panning;
-}
-
-// The orders the song plays, the skip markers left out and the end marker ending it; `order_of` gets
-// where each of the file's orders lands, for the jumps.
-std::vector<std::uint8_t> song_orders(const ModuleBytes& in, const S3mHeader& header, std::vector<int>& order_of) {
-  std::vector<std::uint8_t> orders;
-  order_of.assign(header.orders, -1);
-  for (int i = 0; i < header.orders && orders.size() < music::order_table_size; ++i) {
-    const std::uint8_t order = in.u8(orders_at + i);
-    if (order == order_end) break;
-    order_of[i] = static_cast<int>(orders.size());
-    if (order != order_marker) orders.push_back(order);
-  }
-  // A jump to a marker lands on the order after it; one after the last order starts the song over.
-  for (int& position : order_of) {
-    if (position >= static_cast<int>(orders.size())) position = 0;
-  }
-  return orders;
 }
 
 std::int16_t frame_value(const ModuleBytes& in, std::size_t at, bool wide, bool is_signed) {
@@ -262,7 +242,7 @@ TrackerRead read_s3m(std::span<const std::uint8_t> bytes) {
   song.flags = 0;  // Amiga periods: Scream Tracker slides on periods
   read_header_tempo(in, song, read.report);
   std::vector<int> order_of;
-  song.orders = song_orders(in, header, order_of);
+  song.orders = playable_orders(in.span(orders_at, header.orders), order_of);
   if (song.orders.empty()) {
     read.refusal = "the song has no orders";
     return read;

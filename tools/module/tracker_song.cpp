@@ -76,6 +76,21 @@ void give_channels_their_panning(music::XmSong& song, const std::vector<int>& ch
   }
 }
 
+std::vector<std::uint8_t> playable_orders(std::span<const std::uint8_t> listed, std::vector<int>& order_of) {
+  constexpr std::uint8_t order_end = 255, order_marker = 254;
+  std::vector<std::uint8_t> orders;
+  order_of.assign(listed.size(), -1);
+  for (std::size_t i = 0; i < listed.size() && orders.size() < music::order_table_size; ++i) {
+    if (listed[i] == order_end) break;
+    order_of[i] = static_cast<int>(orders.size());
+    if (listed[i] != order_marker) orders.push_back(listed[i]);
+  }
+  for (int& position : order_of) {
+    if (position >= static_cast<int>(orders.size())) position = 0;
+  }
+  return orders;
+}
+
 void drop_frames_after_loop(music::XmSample& sample) {
   if (sample.loop_bits == 0) return;
   const std::size_t end = std::size_t{sample.loop_start} + sample.loop_length;

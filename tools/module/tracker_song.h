@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,11 @@ SamplePitch pitch_of_rate(double hz_at_middle_c);
 // the instrument's first panning; the report says so.
 void give_channels_their_panning(music::XmSong& song, const std::vector<int>& channel_panning,
                                  const std::vector<bool>& own_panning, ConversionReport& report);
+
+// The orders a song plays from the file's order list, where 254 is a marker to skip and 255 ends the song
+// (at most 256 kept). `order_of` gets where each of the file's orders lands in the result, for the
+// jumps: a marker lands on the order after it, an order past the end on the first.
+std::vector<std::uint8_t> playable_orders(std::span<const std::uint8_t> listed, std::vector<int>& order_of);
 
 // Leaves out the frames after a sample's loop, which never sound: the loop turns back before them.
 void drop_frames_after_loop(music::XmSample& sample);
