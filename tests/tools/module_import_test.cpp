@@ -525,7 +525,7 @@ TEST(ModuleImportS3m, EffectsAreCarriedWithTheirMemoryOrReportedWithTheirPlace) 
       {s3m_letter('X'), 0x40, 0x8, 0x80, nullptr},
       {s3m_letter('S'), 0xB2, 0xE, 0x62, nullptr},
       {s3m_letter('S'), 0xD3, 0xE, 0xD3, nullptr},
-      {s3m_letter('A'), 0x28, 0xF, 0x1F, "effect Axx (speed above 31)"},
+      {s3m_letter('A'), 0x28, 0xF, 0x1F, "speed above 31"},
       {s3m_letter('S'), 0x01, 0, 0, "effect S0x (filter)"},
       {s3m_letter('R'), 0x44, 0x7, 0x44, "effect Rxy (tremolo)"},
       {s3m_letter('X'), 0xA4, 0, 0, "effect XA4 (surround)"},
@@ -574,6 +574,28 @@ TEST(ModuleImportS3m, SharedMemoryAndJumpsFollowTheSong) {
   EXPECT_EQ(effect(1, 3), std::make_pair(0xA, 0x03)) << "D00 after E03 slides down by 3";
   EXPECT_EQ(effect(0, 0), std::make_pair(0xA, 0x03)) << "pattern 0 plays after pattern 1";
   EXPECT_EQ(effect(0, 1), std::make_pair(0xB, 0x01)) << "order 2 is the XM's second order";
+}
+
+// XM's F takes 32 and above as a tempo: a slower speed plays as speed 31 at a tempo that keeps each row's
+// length, and the tempo comes back with the next speed the song sets.
+TEST(ModuleImportS3m, SpeedsAbove31KeepTheRowsLength) {
+  const int A = s3m_letter('A');
+  S3mFile s3m({0}, {{{4, 1, 255, 0, -1, A, 40}, {9, 1, 255, 0, -1, A, 6}}});
+  const auto imported = tools::tracker::import_module(s3m.bytes);
+  ASSERT_TRUE(imported.module) << imported.refusal;
+  const music::OwnedModule module = loaded_xm(imported.module->xm);
+  ASSERT_TRUE(module);
+  const auto effect = [&](int row, int channel) {
+    const music::PatternCell& cell = cell_at(*module, 0, row, channel);
+    return std::make_pair(int{cell.effect_type}, int{cell.effect_parameter});
+  };
+  EXPECT_EQ(effect(4, 1), std::make_pair(0xF, 31));
+  EXPECT_EQ(effect(4, 0), std::make_pair(0xF, 125 * 31 / 40)) << "40 ticks at 125 last as long as 31 at 96";
+  EXPECT_EQ(effect(9, 1), std::make_pair(0xF, 6));
+  EXPECT_EQ(effect(9, 0), std::make_pair(0xF, 125));
+  const tools::tracker::ReportLine* line = imported.module->report.find("speed above 31");
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->first, "pattern 0, row 4, channel 2");
 }
 
 TEST(ModuleImportS3m, BrokenFilesAreRefusedWithAReasonOrReadSafely) {
@@ -749,6 +771,12 @@ TEST(ModuleImportIt, BrokenCompressedDataEndsTheSampleWhereItBreaks) {
   too_wide.put(10, 9), too_wide.put(0x100 | 11, 9), too_wide.put(0, 12);  // a width of 12 bits for 8-bit frames
   Bytes too_wide_data;
   append_block(too_wide_data, too_wide);
+  BitWriter too_wide_255, too_narrow;
+  too_wide_255.put(10, 9), too_wide_255.put(0x100 | 0xFE, 9), too_wide_255.put(0xFFFFFFFF, 32);
+  too_narrow.put(10, 9), too_narrow.put(0x100 | 0xFF, 9), too_narrow.put(0xFFFFFFFF, 32);
+  Bytes too_wide_255_data, too_narrow_data;
+  append_block(too_wide_255_data, too_wide_255);
+  append_block(too_narrow_data, too_narrow);
   struct Case {
     const char* what;
     Bytes data;
@@ -760,6 +788,8 @@ TEST(ModuleImportIt, BrokenCompressedDataEndsTheSampleWhereItBreaks) {
       {"a block longer than the data", claims_more, 0},
       {"a stream shorter than its frames", whole, 2},
       {"a width beyond the format's", too_wide_data, 1},
+      {"a width of 255 bits", too_wide_255_data, 1},
+      {"a width of 0 bits", too_narrow_data, 1},
   };
   for (const Case& c : cases) {
     const auto decoded = tools::tracker::decompress_it_sample(c.data, 10, false, false);

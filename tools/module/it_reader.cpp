@@ -33,6 +33,7 @@ constexpr std::uint8_t note_off = 255, note_cut = 254, highest_it_note = 119;
 constexpr int it_to_xm_note = -11;
 constexpr int keyboard_notes = 120;
 constexpr std::uint8_t channel_volume_command = 'M' - 'A' + 1;
+constexpr std::uint8_t speed_command = 1, tempo_command = 'T' - 'A' + 1;
 constexpr int it_envelope_nodes = 25;
 constexpr int xm_fadeout_per_it_step = 32;  // Impulse Tracker fades from 1024 steps, the XM from 65536 in twos
 constexpr std::uint16_t largest_xm_fadeout = 32767;
@@ -490,6 +491,19 @@ void fold_channel_volume(music::PatternCell& cell, int channel_volume, const std
   if (volume >= 0) cell.volume = static_cast<std::uint8_t>(0x10 + volume * channel_volume / 64);
 }
 
+// The speed and tempo a row of the original sets (A and T from 32 on), 0 where it sets none.
+struct RowTiming {
+  int speed = 0, tempo = 0;
+};
+RowTiming row_timing(const ItCell* cells, int channel_count) {
+  RowTiming set;
+  for (int c = 0; c < channel_count; ++c) {
+    if (cells[c].command == speed_command && cells[c].parameter != 0) set.speed = cells[c].parameter;
+    if (cells[c].command == tempo_command && cells[c].parameter >= 0x20) set.tempo = cells[c].parameter;
+  }
+  return set;
+}
+
 int channels_used(const std::vector<ItPattern>& patterns) {
   int highest = 0;
   for (const ItPattern& pattern : patterns) {
@@ -540,8 +554,7 @@ TrackerRead read_it(std::span<const std::uint8_t> bytes) {
   }
   song.flags = (header.flags & flag_linear) ? music::flag_linear_periods : 0;
   const std::uint8_t speed = in.u8(0x32), tempo = in.u8(0x33);
-  song.default_speed = speed == 0 ? 6 : std::min<std::uint8_t>(speed, 31);
-  song.default_bpm = tempo < 32 ? 125 : tempo;
+  SpeedKeeper timing(speed == 0 ? 6 : speed, tempo < 32 ? 125 : tempo, song, read.report);
 
   const int sample_count = std::min(header.samples, 255);
   std::vector<ItSample> samples;
@@ -614,6 +627,8 @@ TrackerRead read_it(std::span<const std::uint8_t> bytes) {
         converted = convert_cell(it, memory[c], reading, cell_place(p, row, c));
         fold_channel_volume(converted, channel_volume[c], song.instruments);
       }
+      const RowTiming set = row_timing(&patterns[p].cells[std::size_t(row) * channel_slots], channel_count);
+      timing.row(&xm.cells[std::size_t(row) * channel_count], channel_count, set.speed, set.tempo, p, row, read.report);
     }
   }
   start_at_global_volume(song, std::min<int>(in.u8(0x30), 128) / 2, read.report);

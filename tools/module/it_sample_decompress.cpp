@@ -55,6 +55,8 @@ bool decode_block(std::span<const std::uint8_t> block, std::uint32_t count, cons
   int width = w.full;
   std::uint32_t first = 0, second = 0;
   for (std::uint32_t done = 0; done < count;) {
+    // A width the format never writes means broken data.
+    if (width < 1 || width > w.full) return false;
     std::uint32_t value = 0;
     if (!bits.read(width, value)) return false;
     if (width < 7) {
@@ -74,16 +76,11 @@ bool decode_block(std::span<const std::uint8_t> block, std::uint32_t count, cons
         width = static_cast<int>(value) < width ? static_cast<int>(value) : static_cast<int>(value) + 1;
         continue;
       }
-    } else if (width == w.full) {
+    } else if (value & 1u << (w.full - 1)) {
       // Full width: the top bit marks a change to the width in the low byte, plus one.
-      if (value & 1u << (w.full - 1)) {
-        width = static_cast<int>((value + 1) & 0xFF);
-        continue;
-      }
-    } else {
-      return false;  // wider than the format writes: the data is broken
+      width = static_cast<int>((value + 1) & 0xFF);
+      continue;
     }
-    if (width == 0) return false;
     first += delta_of(value, width, w);
     second += first;
     const std::uint32_t frame = second_delta ? second : first;

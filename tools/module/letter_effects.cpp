@@ -223,7 +223,7 @@ void convert_letter_effect(std::uint8_t command, std::uint8_t parameter, EffectM
   const bool impulse = context.dialect == Dialect::impulse_tracker;
   switch (static_cast<char>('A' + command - 1)) {
     case 'A':
-      if (p >= first_tempo) out.report("xx", "speed above 31", "speed 31: XM reads more as a tempo");
+      // A speed above 31 is played by the reader's SpeedKeeper, which knows the tempo.
       if (p != 0) out.effect(music::effect_speed_tempo, std::min<std::uint8_t>(p, first_tempo - 1));
       break;
     case 'B': position_jump(out, p); break;

@@ -32,6 +32,7 @@ constexpr std::uint8_t sample_instrument = 1;
 constexpr std::uint8_t sample_loops = 1, sample_stereo = 2, sample_16_bit = 4;
 constexpr std::uint16_t signed_samples = 1;
 constexpr std::uint32_t default_rate = 8363;
+constexpr std::uint8_t speed_command = 1, tempo_command = 'T' - 'A' + 1;
 
 const std::string carried = "carried";
 
@@ -162,6 +163,7 @@ struct PatternReading {
   int instrument_count;
   std::vector<EffectMemory>& memory;
   const LetterEffectContext& effects;
+  SpeedKeeper& timing;
   ConversionReport& report;
 };
 
@@ -174,6 +176,7 @@ music::XmPattern read_pattern(const PatternReading& r, int number) {
   if (start == 0) return pattern;
   std::size_t at = start + 2;
   for (int row = 0; row < rows_per_pattern && at < r.in.size(); ++row) {
+    int speed = 0, tempo = 0;  // what the row sets
     while (at < r.in.size()) {
       const std::uint8_t what = r.in.u8(at++);
       if (what == 0) break;
@@ -191,6 +194,8 @@ music::XmPattern read_pattern(const PatternReading& r, int number) {
         info = r.in.u8(at + 1);
         at += 2;
       }
+      if (command == speed_command && info != 0) speed = info;
+      if (command == tempo_command && info >= 0x20) tempo = info;
       const int channel = r.xm_channel[slot];
       const std::string place = cell_place(number, row, slot);
       if (channel < 0) {
@@ -202,15 +207,10 @@ music::XmPattern read_pattern(const PatternReading& r, int number) {
       convert_letter_effect(command, info, r.memory[channel], r.effects, cell, place);
       if (cell.effect_type != 0 || cell.effect_parameter != 0) r.report.add("effects", carried, place);
     }
+    r.timing.row(&pattern.cells[std::size_t(row) * r.channel_count], r.channel_count, speed, tempo, number, row,
+                 r.report);
   }
   return pattern;
-}
-
-void read_header_tempo(const ModuleBytes& in, music::XmSong& song, ConversionReport& report) {
-  const std::uint8_t speed = in.u8(0x31), tempo = in.u8(0x32);
-  song.default_speed = speed == 0 || speed == 255 ? 6 : std::min<std::uint8_t>(speed, 31);
-  if (speed > 31 && speed != 255) report.add("starting speed above 31", "speed 31");
-  song.default_bpm = tempo < 33 ? 125 : tempo;
 }
 
 }  // namespace
@@ -240,7 +240,8 @@ TrackerRead read_s3m(std::span<const std::uint8_t> bytes) {
   song.name = in.text(0, 28);
   song.channel_count = static_cast<std::uint16_t>(channel_count);
   song.flags = 0;  // Amiga periods: Scream Tracker slides on periods
-  read_header_tempo(in, song, read.report);
+  const std::uint8_t speed = in.u8(0x31), tempo = in.u8(0x32);
+  SpeedKeeper timing(speed == 0 || speed == 255 ? 6 : speed, tempo < 33 ? 125 : tempo, song, read.report);
   std::vector<int> order_of;
   song.orders = playable_orders(in.span(orders_at, header.orders), order_of);
   if (song.orders.empty()) {
@@ -259,7 +260,8 @@ TrackerRead read_s3m(std::span<const std::uint8_t> bytes) {
   effects.order_of = &order_of;
   effects.report = &read.report;
   std::vector<EffectMemory> memory(channel_count);
-  const PatternReading reading{in, header, xm_channel, channel_count, header.instruments, memory, effects, read.report};
+  const PatternReading reading{in,     header, xm_channel, channel_count, header.instruments,
+                               memory, effects, timing,  read.report};
   song.patterns.resize(pattern_count);
   for (int p : patterns_in_playing_order(song.orders, pattern_count)) {
     if (p < header.patterns) {

@@ -114,6 +114,52 @@ void start_at_global_volume(music::XmSong& song, int volume, ConversionReport& r
   report.add("global volume " + std::to_string(volume) + " at the start", "left out: no free effect on the first row");
 }
 
+SpeedKeeper::SpeedKeeper(int speed, int tempo, music::XmSong& song, ConversionReport& report)
+    : speed_(speed), tempo_(tempo), xm_(xm_timing(speed, tempo, report, "")) {
+  song.default_speed = static_cast<std::uint16_t>(xm_.speed);
+  song.default_bpm = static_cast<std::uint16_t>(xm_.tempo);
+}
+
+SpeedKeeper::Timing SpeedKeeper::xm_timing(int speed, int tempo, ConversionReport& report, const std::string& place) {
+  constexpr int highest_speed = 31, lowest_tempo = 32, highest_tempo = 255;
+  if (speed <= highest_speed) return {speed, tempo};
+  const int slowed = tempo * highest_speed / speed;
+  report.add("speed above 31", slowed < lowest_tempo ? "as speed 31 at tempo 32, faster than the original"
+                                                     : "as speed 31 at a tempo slowed to match", place);
+  return {highest_speed, std::clamp(slowed, lowest_tempo, highest_tempo)};
+}
+
+void SpeedKeeper::row(music::PatternCell* cells, int channel_count, int speed, int tempo, int pattern, int row,
+                      ConversionReport& report) {
+  if (speed == 0 && tempo == 0) return;
+  if (speed != 0) speed_ = speed;
+  if (tempo != 0) tempo_ = tempo;
+  std::vector<int> columns;  // those that held an F effect, then the free ones
+  for (int c = 0; c < channel_count; ++c) {
+    if (cells[c].effect_type != music::effect_speed_tempo) continue;
+    cells[c].effect_type = cells[c].effect_parameter = 0;
+    columns.push_back(c);
+  }
+  for (int c = 0; c < channel_count; ++c) {
+    const bool free = cells[c].effect_type == 0 && cells[c].effect_parameter == 0;
+    if (free && std::find(columns.begin(), columns.end(), c) == columns.end()) columns.push_back(c);
+  }
+  const std::string place = cell_place(pattern, row, columns.empty() ? 0 : columns.front());
+  const Timing wanted = xm_timing(speed_, tempo_, report, place);
+  std::size_t next = 0;
+  const auto place_effect = [&](int value) {
+    if (next == columns.size()) {
+      report.add("speed or tempo change", "left out: no free effect column on its row", place);
+      return false;
+    }
+    cells[columns[next]].effect_type = music::effect_speed_tempo;
+    cells[columns[next++]].effect_parameter = static_cast<std::uint8_t>(value);
+    return true;
+  };
+  if (wanted.speed != xm_.speed && place_effect(wanted.speed)) xm_.speed = wanted.speed;
+  if (wanted.tempo != xm_.tempo && place_effect(wanted.tempo)) xm_.tempo = wanted.tempo;
+}
+
 std::vector<int> patterns_in_playing_order(const std::vector<std::uint8_t>& orders, int pattern_count) {
   std::vector<int> order;
   std::vector<bool> seen(pattern_count, false);

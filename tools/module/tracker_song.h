@@ -52,6 +52,28 @@ void drop_frames_after_loop(music::XmSample& sample);
 // whose effect column is free there: an XM always starts at full global volume.
 void start_at_global_volume(music::XmSong& song, int volume, ConversionReport& report);
 
+// Scream and Impulse Tracker take speeds up to 255, the XM's F effect only up to 31 (from 32 on it sets
+// the tempo). A slower speed plays as speed 31 at a tempo slowed to match, since a row lasts speed x 2.5 /
+// tempo seconds either way. Followed row by row in the order the song plays its patterns.
+class SpeedKeeper {
+ public:
+  // The song's starting speed and tempo; `song` gets what the XM starts at.
+  SpeedKeeper(int speed, int tempo, music::XmSong& song, ConversionReport& report);
+  // After row `row` of pattern `pattern` is converted: `speed` and `tempo` as the original's row sets them,
+  // 0 where it sets none. The row's F effects are rewritten to play the original's timing: in the columns
+  // they held, then in free ones.
+  void row(music::PatternCell* cells, int channel_count, int speed, int tempo, int pattern, int row,
+           ConversionReport& report);
+
+ private:
+  struct Timing {
+    int speed, tempo;
+  };
+  static Timing xm_timing(int speed, int tempo, ConversionReport& report, const std::string& place);
+  int speed_, tempo_;  // the original's
+  Timing xm_;          // what the XM plays at
+};
+
 // The order positions the song plays, each pattern once, in the order it first plays them, then the
 // patterns it never plays: the order in which effect memories are followed through the patterns.
 std::vector<int> patterns_in_playing_order(const std::vector<std::uint8_t>& orders, int pattern_count);
