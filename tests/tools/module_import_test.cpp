@@ -1021,6 +1021,34 @@ TEST(ModuleImportIt, MemoriesAreKeptPerEffectAndChannelVolumeScalesNotes) {
   EXPECT_NE(imported.module->report.find("effect Mxx (channel volume)"), nullptr);
 }
 
+// Speed 255 at tempo 125: 31 ticks at tempo 45 with each row played three times (EE2) last as long; a
+// tempo slide plays at the tempo it passes halfway, and the next row at the one it ends at.
+TEST(ModuleImportIt, SlowSpeedsAndTempoSlidesKeepTheSongsTiming) {
+  const int A = it_letter('A'), T = it_letter('T');
+  ItFile it({{{2, 3, -1, 0, -1, A, 0xFF}, {5, 3, -1, 0, -1, A, 0x06}, {8, 3, -1, 0, -1, T, 0x14}}});
+  const auto imported = tools::tracker::import_module(it.bytes);
+  ASSERT_TRUE(imported.module) << imported.refusal;
+  const music::OwnedModule module = loaded_xm(imported.module->xm);
+  ASSERT_TRUE(module);
+  const auto effects_of = [&](int row) {
+    std::vector<std::pair<int, int>> effects;
+    for (int c = 0; c < module->channel_count; ++c) {
+      const music::PatternCell& cell = cell_at(*module, 0, row, c);
+      if (cell.effect_type || cell.effect_parameter) effects.emplace_back(cell.effect_type, cell.effect_parameter);
+    }
+    std::sort(effects.begin(), effects.end());
+    return effects;
+  };
+  using Effects = std::vector<std::pair<int, int>>;
+  EXPECT_EQ(effects_of(2), (Effects{{0xE, 0xE2}, {0xF, 31}, {0xF, 125 * 3 * 31 / 255}}));
+  EXPECT_EQ(effects_of(3), (Effects{{0xE, 0xE2}}));
+  EXPECT_EQ(effects_of(5), (Effects{{0xF, 6}, {0xF, 125}}));
+  EXPECT_EQ(effects_of(6), Effects{});
+  EXPECT_EQ(effects_of(8), (Effects{{0xF, 125 + 4 * 5 / 2}}));
+  EXPECT_EQ(effects_of(9), (Effects{{0xF, 125 + 4 * 5}}));
+  EXPECT_NE(imported.module->report.find("tempo slide"), nullptr);
+}
+
 TEST(ModuleImportIt, BrokenFilesAreRefusedWithAReasonOrReadSafely) {
   const auto it_with = [](auto change) {
     ItFile it({{{0, 0, 60, 1, 30}, {1, 5, 62, 1}}});

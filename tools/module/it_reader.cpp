@@ -491,15 +491,19 @@ void fold_channel_volume(music::PatternCell& cell, int channel_volume, const std
   if (volume >= 0) cell.volume = static_cast<std::uint8_t>(0x10 + volume * channel_volume / 64);
 }
 
-// The speed and tempo a row of the original sets (A and T from 32 on), 0 where it sets none.
-struct RowTiming {
-  int speed = 0, tempo = 0;
-};
-RowTiming row_timing(const ItCell* cells, int channel_count) {
-  RowTiming set;
+// The speed and tempo a row of the original sets (A, and T from 32 on), and its tempo slide (T0x, T1x).
+SpeedKeeper::RowTiming row_timing(const ItCell* cells, int channel_count) {
+  SpeedKeeper::RowTiming set;
   for (int c = 0; c < channel_count; ++c) {
-    if (cells[c].command == speed_command && cells[c].parameter != 0) set.speed = cells[c].parameter;
-    if (cells[c].command == tempo_command && cells[c].parameter >= 0x20) set.tempo = cells[c].parameter;
+    const std::uint8_t p = cells[c].parameter;
+    if (cells[c].command == speed_command && p != 0) set.speed = p;
+    if (cells[c].command != tempo_command) continue;
+    if (p >= 0x20) {
+      set.tempo = p;
+    } else {
+      set.slides = true;
+      set.slide = p >= 0x10 ? p & 15 : -(p & 15);
+    }
   }
   return set;
 }
@@ -627,8 +631,8 @@ TrackerRead read_it(std::span<const std::uint8_t> bytes) {
         converted = convert_cell(it, memory[c], reading, cell_place(p, row, c));
         fold_channel_volume(converted, channel_volume[c], song.instruments);
       }
-      const RowTiming set = row_timing(&patterns[p].cells[std::size_t(row) * channel_slots], channel_count);
-      timing.row(&xm.cells[std::size_t(row) * channel_count], channel_count, set.speed, set.tempo, p, row, read.report);
+      const SpeedKeeper::RowTiming set = row_timing(&patterns[p].cells[std::size_t(row) * channel_slots], channel_count);
+      timing.row(&xm.cells[std::size_t(row) * channel_count], channel_count, set, p, row, read.report);
     }
   }
   start_at_global_volume(song, std::min<int>(in.u8(0x30), 128) / 2, read.report);

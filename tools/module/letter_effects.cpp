@@ -274,10 +274,11 @@ void convert_letter_effect(std::uint8_t command, std::uint8_t parameter, EffectM
       break;
     case 'S': special(out, p); break;
     case 'T':
+      // Impulse Tracker's tempo slides (below 32) are played by the reader's SpeedKeeper.
       if (p >= first_tempo) {
         out.effect(music::effect_speed_tempo, p);
-      } else {
-        out.leave_out("0x/1x", "tempo slide");
+      } else if (!impulse) {
+        out.leave_out("xx", "tempo below 32");
       }
       break;
     case 'V': out.effect(music::effect_global_volume, static_cast<std::uint8_t>(impulse ? std::min(p, std::uint8_t{128}) / 2 : std::min(p, std::uint8_t{64}))); break;

@@ -207,8 +207,10 @@ music::XmPattern read_pattern(const PatternReading& r, int number) {
       convert_letter_effect(command, info, r.memory[channel], r.effects, cell, place);
       if (cell.effect_type != 0 || cell.effect_parameter != 0) r.report.add("effects", carried, place);
     }
-    r.timing.row(&pattern.cells[std::size_t(row) * r.channel_count], r.channel_count, speed, tempo, number, row,
-                 r.report);
+    SpeedKeeper::RowTiming set;
+    set.speed = speed;
+    set.tempo = tempo;
+    r.timing.row(&pattern.cells[std::size_t(row) * r.channel_count], r.channel_count, set, number, row, r.report);
   }
   return pattern;
 }

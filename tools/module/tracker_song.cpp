@@ -115,25 +115,38 @@ void start_at_global_volume(music::XmSong& song, int volume, ConversionReport& r
 }
 
 SpeedKeeper::SpeedKeeper(int speed, int tempo, music::XmSong& song, ConversionReport& report)
-    : speed_(speed), tempo_(tempo), xm_(xm_timing(speed, tempo, report, "")) {
+    : speed_(speed), tempo_(tempo), xm_(xm_timing(speed, tempo)) {
+  if (xm_.speed != speed) report.add("starting speed above 31", "as speed 31 at a tempo slowed to match");
   song.default_speed = static_cast<std::uint16_t>(xm_.speed);
   song.default_bpm = static_cast<std::uint16_t>(xm_.tempo);
+  xm_.delay = 0;  // the first row sets its delay itself
 }
 
-SpeedKeeper::Timing SpeedKeeper::xm_timing(int speed, int tempo, ConversionReport& report, const std::string& place) {
-  constexpr int highest_speed = 31, lowest_tempo = 32, highest_tempo = 255;
+SpeedKeeper::Timing SpeedKeeper::xm_timing(int speed, int tempo) {
+  constexpr int highest_speed = 31, lowest_tempo = 32, highest_tempo = 255, longest_delay = 15;
   if (speed <= highest_speed) return {speed, tempo};
-  const int slowed = tempo * highest_speed / speed;
-  report.add("speed above 31", slowed < lowest_tempo ? "as speed 31 at tempo 32, faster than the original"
-                                                     : "as speed 31 at a tempo slowed to match", place);
-  return {highest_speed, std::clamp(slowed, lowest_tempo, highest_tempo)};
+  // (delay + 1) x 31 ticks at the slowed tempo last as long as `speed` ticks at `tempo`.
+  int delay = 0;
+  while (delay < longest_delay && tempo * (delay + 1) * highest_speed / speed < lowest_tempo) ++delay;
+  const int slowed = tempo * (delay + 1) * highest_speed / speed;
+  return {highest_speed, std::clamp(slowed, lowest_tempo, highest_tempo), delay};
 }
 
-void SpeedKeeper::row(music::PatternCell* cells, int channel_count, int speed, int tempo, int pattern, int row,
+void SpeedKeeper::row(music::PatternCell* cells, int channel_count, const RowTiming& set, int pattern, int row,
                       ConversionReport& report) {
-  if (speed == 0 && tempo == 0) return;
-  if (speed != 0) speed_ = speed;
-  if (tempo != 0) tempo_ = tempo;
+  constexpr int lowest_tempo = 32, highest_tempo = 255;
+  if (set.speed != 0) speed_ = set.speed;
+  if (set.tempo != 0) tempo_ = set.tempo;
+  int played = tempo_;  // the tempo the XM plays this row at
+  if (set.slides) {
+    if (set.slide != 0) last_slide_ = set.slide;
+    const int ticks = std::max(speed_ - 1, 0);
+    played = std::clamp(tempo_ + last_slide_ * ticks / 2, lowest_tempo, highest_tempo);
+    tempo_ = std::clamp(tempo_ + last_slide_ * ticks, lowest_tempo, highest_tempo);
+  }
+  const Timing wanted = xm_timing(speed_, played);
+  const bool sets = set.speed != 0 || set.tempo != 0 || set.slides;
+  if (!sets && wanted.speed == xm_.speed && wanted.tempo == xm_.tempo && wanted.delay == 0) return;
   std::vector<int> columns;  // those that held an F effect, then the free ones
   for (int c = 0; c < channel_count; ++c) {
     if (cells[c].effect_type != music::effect_speed_tempo) continue;
@@ -145,19 +158,24 @@ void SpeedKeeper::row(music::PatternCell* cells, int channel_count, int speed, i
     if (free && std::find(columns.begin(), columns.end(), c) == columns.end()) columns.push_back(c);
   }
   const std::string place = cell_place(pattern, row, columns.empty() ? 0 : columns.front());
-  const Timing wanted = xm_timing(speed_, tempo_, report, place);
+  if (set.slides) report.add("tempo slide", "as the tempo halfway through its row", place);
+  if (wanted.speed != speed_ && (set.speed != 0 || set.tempo != 0)) {
+    report.add("speed above 31", wanted.delay ? "as speed 31, its rows repeated by a pattern delay at a tempo to match"
+                                              : "as speed 31 at a tempo slowed to match", place);
+  }
   std::size_t next = 0;
-  const auto place_effect = [&](int value) {
+  const auto place_effect = [&](std::uint8_t type, int value) {
     if (next == columns.size()) {
-      report.add("speed or tempo change", "left out: no free effect column on its row", place);
+      report.add("speed, tempo or row length", "left out: no free effect column on its row", place);
       return false;
     }
-    cells[columns[next]].effect_type = music::effect_speed_tempo;
+    cells[columns[next]].effect_type = type;
     cells[columns[next++]].effect_parameter = static_cast<std::uint8_t>(value);
     return true;
   };
-  if (wanted.speed != xm_.speed && place_effect(wanted.speed)) xm_.speed = wanted.speed;
-  if (wanted.tempo != xm_.tempo && place_effect(wanted.tempo)) xm_.tempo = wanted.tempo;
+  if (wanted.speed != xm_.speed && place_effect(music::effect_speed_tempo, wanted.speed)) xm_.speed = wanted.speed;
+  if (wanted.tempo != xm_.tempo && place_effect(music::effect_speed_tempo, wanted.tempo)) xm_.tempo = wanted.tempo;
+  if (wanted.delay != 0) place_effect(music::effect_extended, 0xE0 | wanted.delay);
 }
 
 std::vector<int> patterns_in_playing_order(const std::vector<std::uint8_t>& orders, int pattern_count) {

@@ -54,23 +54,33 @@ void start_at_global_volume(music::XmSong& song, int volume, ConversionReport& r
 
 // Scream and Impulse Tracker take speeds up to 255, the XM's F effect only up to 31 (from 32 on it sets
 // the tempo). A slower speed plays as speed 31 at a tempo slowed to match, since a row lasts speed x 2.5 /
-// tempo seconds either way. Followed row by row in the order the song plays its patterns.
+// tempo seconds either way; where that tempo would fall below the XM's 32, each row is also repeated
+// with a pattern delay (EEx), so that it lasts as long as the original's. Followed row by row in the
+// order the song plays its patterns.
 class SpeedKeeper {
  public:
   // The song's starting speed and tempo; `song` gets what the XM starts at.
   SpeedKeeper(int speed, int tempo, music::XmSong& song, ConversionReport& report);
-  // After row `row` of pattern `pattern` is converted: `speed` and `tempo` as the original's row sets them,
-  // 0 where it sets none. The row's F effects are rewritten to play the original's timing: in the columns
-  // they held, then in free ones.
-  void row(music::PatternCell* cells, int channel_count, int speed, int tempo, int pattern, int row,
+  // What a row of the original sets: speed and tempo (0 for none), and Impulse Tracker's tempo slide.
+  struct RowTiming {
+    int speed = 0, tempo = 0;
+    bool slides = false;  // T0x or T1x
+    int slide = 0;        // BPM per tick, negative for down; 0 repeats the last slide
+  };
+  // After row `row` of pattern `pattern` is converted: the row's F effects are rewritten to play the
+  // original's timing, in the columns they held, then in free ones. A tempo slide, which the XM lacks,
+  // sets the tempo it passes halfway through the row, and the next row the one it ends at.
+  void row(music::PatternCell* cells, int channel_count, const RowTiming& set, int pattern, int row,
            ConversionReport& report);
 
  private:
   struct Timing {
     int speed, tempo;
+    int delay = 0;  // rows the XM's EEx adds to each row
   };
-  static Timing xm_timing(int speed, int tempo, ConversionReport& report, const std::string& place);
-  int speed_, tempo_;  // the original's
+  static Timing xm_timing(int speed, int tempo);
+  int speed_, tempo_;  // the original's, at the end of the last row
+  int last_slide_ = 0;
   Timing xm_;          // what the XM plays at
 };
 
