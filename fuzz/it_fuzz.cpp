@@ -13,8 +13,7 @@ constexpr std::uint32_t frames_asked = 70000;  // more than two blocks of 8-bit 
 
 void check_decompressor(const std::uint8_t* data, std::size_t size) {
   for (const bool sixteen_bit : {false, true}) {
-    const auto sample =
-        tools::tracker::decompress_it_sample({data, size}, frames_asked, sixteen_bit, (size & 1) != 0);
+    const auto sample = tools::tracker::decompress_it_sample({data, size}, frames_asked, sixteen_bit, (size & 1) != 0);
     if (sample.frames.size() > frames_asked || sample.bytes_read > size) std::abort();
     if (sample.complete != (sample.frames.size() == frames_asked)) std::abort();
   }

@@ -30,7 +30,8 @@ inline bool consistent(const music::XmSong& song) {
   for (const music::XmInstrument& instrument : song.instruments) {
     if (instrument.samples.size() > music::max_samples_per_instrument) return false;
     for (const music::XmSample& sample : instrument.samples) {
-      if (sample.loop_bits && std::uint64_t{sample.loop_start} + sample.loop_length > sample.frames.size()) return false;
+      if (sample.loop_bits && std::uint64_t{sample.loop_start} + sample.loop_length > sample.frames.size())
+        return false;
     }
   }
   return true;

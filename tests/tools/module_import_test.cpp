@@ -4,26 +4,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <utility>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/asset_files.h"
 #include "base/load_result.h"
 #include "music/xm_loader.h"
+#include "support/temp_dir.h"
+#include "support/tool_run.h"
 #include "tools/files/file_bytes.h"
+#include "tools/kit/import_command.h"
+#include "tools/kit/kit_command.h"
 #include "tools/module/it_reader.h"
 #include "tools/module/it_sample_decompress.h"
 #include "tools/module/mod_reader.h"
-#include "tools/module/s3m_reader.h"
 #include "tools/module/module_to_xm.h"
-#include "tools/kit/kit_command.h"
-#include "tools/kit/import_command.h"
-#include "support/temp_dir.h"
-#include "support/tool_run.h"
+#include "tools/module/s3m_reader.h"
 
 namespace {
 
@@ -57,7 +57,8 @@ constexpr int xm_note_of_protracker_c1 = 37;
 int expected_note(int period) {
   if (period == 0) return 0;
   const auto at = std::find(protracker_periods.begin(), protracker_periods.end(), period);
-  return at == protracker_periods.end() ? -1 : xm_note_of_protracker_c1 + static_cast<int>(at - protracker_periods.begin());
+  return at == protracker_periods.end() ? -1
+                                        : xm_note_of_protracker_c1 + static_cast<int>(at - protracker_periods.begin());
 }
 
 // A small MOD made in the test: one 32-byte square-wave sample with a loop, `patterns` empty patterns
@@ -157,7 +158,7 @@ TEST(ModuleImportMod, EachChannelTagGivesItsChannelsAndCellLayout) {
     const char* tag;
     int channels;
   };
-  const Case cases[] = {{"M.K.", 4}, {"M!K!", 4}, {"FLT4", 4}, {"6CHN", 6}, {"8CHN", 8},
+  const Case cases[] = {{"M.K.", 4},  {"M!K!", 4},  {"FLT4", 4},  {"6CHN", 6}, {"8CHN", 8},
                         {"12CH", 12}, {"32CH", 32}, {"48CH", 48}, {"TDZ3", 3}, {"CD81", 8}};
   for (const Case& c : cases) {
     ModFile mod(c.tag, c.channels, 1);
@@ -315,7 +316,11 @@ TEST(ModuleImportMod, BrokenFilesAreRefusedWithAReasonOrReadSafely) {
       {"a loop beyond the sample", mod_with([](Bytes& b) { b[20 + 26] = 0x40; }), nullptr,
        "loop beyond the sample's end"},
       {"orders naming 255 patterns the file lacks", mod_with([](Bytes& b) { b[952] = 255; }), nullptr, nullptr},
-      {"sample number 31 of nothing", mod_with([](Bytes& b) { b[1084] = 0x10; b[1086] = 0xF0; }), nullptr, nullptr},
+      {"sample number 31 of nothing", mod_with([](Bytes& b) {
+         b[1084] = 0x10;
+         b[1086] = 0xF0;
+       }),
+       nullptr, nullptr},
   };
   for (const Case& c : cases) {
     const auto imported = tools::tracker::import_module(c.bytes);
@@ -409,7 +414,8 @@ struct S3mFile {
     for (int row = 0; row < 64; ++row) {
       for (const S3mCell& c : cells) {
         if (c.row != row) continue;
-        const int what = c.slot | (c.note != 255 || c.instrument ? 0x20 : 0) | (c.volume >= 0 ? 0x40 : 0) | (c.command ? 0x80 : 0);
+        const int what =
+            c.slot | (c.note != 255 || c.instrument ? 0x20 : 0) | (c.volume >= 0 ? 0x40 : 0) | (c.command ? 0x80 : 0);
         bytes[at++] = static_cast<std::uint8_t>(what);
         if (what & 0x20) {
           bytes[at++] = static_cast<std::uint8_t>(c.note);
@@ -553,10 +559,11 @@ TEST(ModuleImportS3m, EffectsAreCarriedWithTheirMemoryOrReportedWithTheirPlace) 
 // the song plays its patterns, and jumps land where the orders land once the skip markers are gone.
 TEST(ModuleImportS3m, SharedMemoryAndJumpsFollowTheSong) {
   const int D = s3m_letter('D'), E = s3m_letter('E'), B = s3m_letter('B');
-  S3mFile s3m({1, 254, 0, 255, 0},
-              {{{0, 0, 255, 0, -1, D, 0x00}, {1, 0, 255, 0, -1, B, 0x02}},
-               {{0, 0, 255, 0, -1, D, 0x05}, {1, 0, 255, 0, -1, D, 0x00}, {2, 0, 255, 0, -1, E, 0x03},
-                {3, 0, 255, 0, -1, D, 0x00}}});
+  S3mFile s3m({1, 254, 0, 255, 0}, {{{0, 0, 255, 0, -1, D, 0x00}, {1, 0, 255, 0, -1, B, 0x02}},
+                                    {{0, 0, 255, 0, -1, D, 0x05},
+                                     {1, 0, 255, 0, -1, D, 0x00},
+                                     {2, 0, 255, 0, -1, E, 0x03},
+                                     {3, 0, 255, 0, -1, D, 0x00}}});
   const auto imported = tools::tracker::import_module(s3m.bytes);
   ASSERT_TRUE(imported.module) << imported.refusal;
   const music::OwnedModule module = loaded_xm(imported.module->xm);
@@ -621,15 +628,23 @@ TEST(ModuleImportS3m, BrokenFilesAreRefusedWithAReasonOrReadSafely) {
       {"cut inside the pattern", s3m_with([](Bytes& b) { b.resize(S3mFile::patterns_at + 5); }), nullptr, nullptr},
       {"a sample past the end", s3m_with([](Bytes& b) { b[S3mFile::instrument_at + 0x12] = 0x10; }), nullptr,
        "sample data cut short by the end of the file"},
-      {"an instrument pointer past the end", s3m_with([](Bytes& b) { b[0x61] = 0xFF; b[0x62] = 0xFF; }), nullptr,
-       nullptr},
-      {"a pattern pointer past the end", s3m_with([](Bytes& b) { b[0x63] = 0xFF; b[0x64] = 0xFF; }), nullptr,
-       nullptr},
+      {"an instrument pointer past the end", s3m_with([](Bytes& b) {
+         b[0x61] = 0xFF;
+         b[0x62] = 0xFF;
+       }),
+       nullptr, nullptr},
+      {"a pattern pointer past the end", s3m_with([](Bytes& b) {
+         b[0x63] = 0xFF;
+         b[0x64] = 0xFF;
+       }),
+       nullptr, nullptr},
       {"an order naming a pattern the file lacks", s3m_with([](Bytes& b) { b[0x60] = 200; }), nullptr, nullptr},
-      {"500 instruments", s3m_with([](Bytes& b) { b[0x22] = 0xF4; b[0x23] = 0x01; }), nullptr,
-       "500 instruments"},
-      {"an AdLib instrument", s3m_with([](Bytes& b) { b[S3mFile::instrument_at] = 2; }), nullptr,
-       "AdLib instrument"},
+      {"500 instruments", s3m_with([](Bytes& b) {
+         b[0x22] = 0xF4;
+         b[0x23] = 0x01;
+       }),
+       nullptr, "500 instruments"},
+      {"an AdLib instrument", s3m_with([](Bytes& b) { b[S3mFile::instrument_at] = 2; }), nullptr, "AdLib instrument"},
   };
   for (const Case& c : cases) {
     const auto imported = tools::tracker::import_module(c.bytes);
@@ -860,7 +875,9 @@ struct ItFile {
         if (mask & 1) bytes.push_back(static_cast<std::uint8_t>(c.note));
         if (mask & 2) bytes.push_back(static_cast<std::uint8_t>(c.instrument));
         if (mask & 4) bytes.push_back(static_cast<std::uint8_t>(c.volume));
-        if (mask & 8) bytes.push_back(static_cast<std::uint8_t>(c.command)), bytes.push_back(static_cast<std::uint8_t>(c.parameter));
+        if (mask & 8)
+          bytes.push_back(static_cast<std::uint8_t>(c.command)),
+              bytes.push_back(static_cast<std::uint8_t>(c.parameter));
       }
       bytes.push_back(0);
     }
@@ -1003,8 +1020,13 @@ TEST(ModuleImportIt, CellsAreCarriedOrReportedWithTheirPlace) {
 // Each effect keeps its own memory in Impulse Tracker; a channel volume scales the notes after it.
 TEST(ModuleImportIt, MemoriesAreKeptPerEffectAndChannelVolumeScalesNotes) {
   const int D = it_letter('D'), E = it_letter('E'), M = it_letter('M');
-  ItFile it({{{0, 0, -1, 0, -1, D, 0x05}, {1, 0, -1, 0, -1, E, 0x03}, {2, 0, -1, 0, -1, D, 0x00},
-              {3, 0, -1, 0, -1, E, 0x00}, {4, 0, -1, 0, -1, M, 0x20}, {5, 0, 60, 1}, {6, 0, 60, 1, 40}}});
+  ItFile it({{{0, 0, -1, 0, -1, D, 0x05},
+              {1, 0, -1, 0, -1, E, 0x03},
+              {2, 0, -1, 0, -1, D, 0x00},
+              {3, 0, -1, 0, -1, E, 0x00},
+              {4, 0, -1, 0, -1, M, 0x20},
+              {5, 0, 60, 1},
+              {6, 0, 60, 1, 40}}});
   const auto imported = tools::tracker::import_module(it.bytes);
   ASSERT_TRUE(imported.module) << imported.refusal;
   const music::OwnedModule module = loaded_xm(imported.module->xm);
@@ -1075,8 +1097,8 @@ TEST(ModuleImportIt, BrokenFilesAreRefusedWithAReasonOrReadSafely) {
       {"a pattern of 0 rows", it_with([](Bytes& b) { b[ItFile::patterns_at + 2] = 0; }), nullptr, nullptr},
       {"a pattern of 600 rows", it_with([](Bytes& b) { b[ItFile::patterns_at + 3] = 2; }), nullptr, nullptr},
       {"an order naming a pattern the file lacks", it_with([](Bytes& b) { b[0xC0] = 99; }), nullptr, nullptr},
-      {"500 instruments in instrument mode",
-       it_with([](Bytes& b) { b[0x22] = 0xF4, b[0x23] = 1, b[0x2C] |= 4; }), nullptr, "more than 128 instruments"},
+      {"500 instruments in instrument mode", it_with([](Bytes& b) { b[0x22] = 0xF4, b[0x23] = 1, b[0x2C] |= 4; }),
+       nullptr, "more than 128 instruments"},
       {"cut inside the pattern", it_with([](Bytes& b) { b.resize(ItFile::patterns_at + 12); }), nullptr, nullptr},
   };
   for (const Case& c : cases) {

@@ -52,8 +52,8 @@ std::vector<std::string> ConversionReport::table() const {
   for (const ReportLine& line : lines_) {
     char count[16];
     std::snprintf(count, sizeof count, "%5d", line.count);
-    std::string row = padded(line.finding, finding_width) + "  " + padded(line.handling, handling_width) + "  " + count +
-                      "  " + (line.first.empty() ? "-" : line.first);
+    std::string row = padded(line.finding, finding_width) + "  " + padded(line.handling, handling_width) + "  " +
+                      count + "  " + (line.first.empty() ? "-" : line.first);
     rows.push_back(row);
   }
   return rows;

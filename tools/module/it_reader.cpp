@@ -27,7 +27,7 @@ constexpr std::uint8_t channel_surround = 100;
 constexpr std::uint8_t sample_has_data = 1, sample_16_bit = 2, sample_stereo = 4, sample_compressed = 8,
                        sample_loops = 16, sample_sustain_loops = 32, sample_ping_pong = 64,
                        sample_sustain_ping_pong = 128;
-constexpr std::uint8_t convert_signed = 1, convert_second_delta = 4;
+constexpr std::uint8_t convert_signed = 1, convert_big_endian = 2, convert_second_delta = 4;
 constexpr std::uint8_t note_off = 255, note_cut = 254, highest_it_note = 119;
 // Impulse Tracker's C-5 (note 60) is the XM's C-4 (note 49), both played at the sample's own rate.
 constexpr int it_to_xm_note = -11;
@@ -117,26 +117,9 @@ struct ItSample {
   std::uint8_t vibrato_speed = 0, vibrato_depth = 0, vibrato_rate = 0, vibrato_type = 0;
 };
 
-std::vector<std::int16_t> plain_frames(const ModuleBytes& in, std::size_t at, std::uint32_t length, bool wide,
-                                       bool is_signed) {
-  const std::size_t width = wide ? 2 : 1;
-  const std::size_t available = in.span(at, std::uint64_t{length} * width).size() / width;
-  std::vector<std::int16_t> frames(available);
-  for (std::size_t i = 0; i < available; ++i) {
-    if (wide) {
-      const std::uint16_t v = in.u16le(at + 2 * i);
-      frames[i] = static_cast<std::int16_t>(is_signed ? v : v ^ 0x8000);
-    } else {
-      const std::uint8_t v = in.u8(at + i);
-      frames[i] = static_cast<std::int8_t>(is_signed ? v : v ^ 0x80);
-    }
-  }
-  return frames;
-}
-
 // The frames of one channel of the sample's data from `at`; `used` gets the bytes they took.
-std::vector<std::int16_t> channel_frames(const ModuleBytes& in, std::size_t at, std::uint32_t length, std::uint8_t flags,
-                                         std::uint8_t convert, std::size_t& used, bool& cut) {
+std::vector<std::int16_t> channel_frames(const ModuleBytes& in, std::size_t at, std::uint32_t length,
+                                         std::uint8_t flags, std::uint8_t convert, std::size_t& used, bool& cut) {
   const bool wide = flags & sample_16_bit;
   if (flags & sample_compressed) {
     DecompressedSample d =
@@ -145,7 +128,8 @@ std::vector<std::int16_t> channel_frames(const ModuleBytes& in, std::size_t at, 
     cut = !d.complete;
     return std::move(d.frames);
   }
-  std::vector<std::int16_t> frames = plain_frames(in, at, length, wide, convert & convert_signed);
+  std::vector<std::int16_t> frames =
+      pcm_frames(in, at, length, {wide, (convert & convert_signed) != 0, (convert & convert_big_endian) != 0});
   used = frames.size() * (wide ? 2 : 1);
   cut = frames.size() < length;
   return frames;
@@ -197,17 +181,15 @@ ItSample read_sample(const ModuleBytes& in, std::size_t at, int number, Conversi
   sample.frames = channel_frames(in, data, length, flags, convert, used, cut);
   if (flags & sample_stereo) {
     bool right_cut = false;
-    const std::vector<std::int16_t> right = channel_frames(in, data + used, length, flags, convert, used, right_cut);
-    for (std::size_t i = 0; i < sample.frames.size(); ++i) {
-      sample.frames[i] = static_cast<std::int16_t>((sample.frames[i] + (i < right.size() ? right[i] : 0)) / 2);
-    }
+    mix_to_one_channel(sample.frames, channel_frames(in, data + used, length, flags, convert, used, right_cut));
     report.add("stereo sample", "mixed to one channel", sample_place(number));
   }
   if (cut) report.add("sample data cut short or broken", "kept what decodes", sample_place(number));
   if (sample.frames.empty()) return it;
   sample.sixteen_bit = wide;
   std::string kind = wide ? "16-bit samples" : "8-bit samples";
-  if (flags & sample_compressed) kind += (convert & convert_second_delta) ? ", compressed (IT 2.15)" : ", compressed (IT 2.14)";
+  if (flags & sample_compressed)
+    kind += (convert & convert_second_delta) ? ", compressed (IT 2.15)" : ", compressed (IT 2.14)";
   report.add(kind, carried, sample_place(number));
   place_loops(in, at, flags, sample, report, number);
   const SamplePitch pitch = pitch_of_rate(in.u32le(at + 0x3C));
@@ -284,8 +266,8 @@ struct ItInstrument {
   music::XmInstrument instrument;
   std::array<std::uint8_t, keyboard_notes> keyboard_sample{};  // 1-based sample per key, 0 none
   std::array<std::uint8_t, keyboard_notes> keyboard_note{};    // the note each key plays
-  int global_volume = 128;  // 0..128
-  int panning = -1;         // 0..255 when the instrument pans itself
+  int global_volume = 128;                                     // 0..128
+  int panning = -1;                                            // 0..255 when the instrument pans itself
 };
 
 void report_instrument_extras(const ModuleBytes& in, std::size_t at, int number, ConversionReport& report) {
@@ -309,16 +291,21 @@ ItInstrument read_instrument(const ModuleBytes& in, std::size_t at, bool new_for
     it.keyboard_sample[key] = in.u8(at + 0x41 + 2 * key);
   }
   if (!new_format) {
-    report.add("instrument of Impulse Tracker 1", "keyboard and fadeout kept, envelopes left out", instrument_place(number));
-    it.instrument.fadeout = static_cast<std::uint16_t>(std::min<int>(in.u16le(at + 0x18) * xm_fadeout_per_it_step * 8, largest_xm_fadeout));
+    report.add("instrument of Impulse Tracker 1", "keyboard and fadeout kept, envelopes left out",
+               instrument_place(number));
+    it.instrument.fadeout =
+        static_cast<std::uint16_t>(std::min<int>(in.u16le(at + 0x18) * xm_fadeout_per_it_step * 8, largest_xm_fadeout));
     return it;
   }
-  it.instrument.fadeout = static_cast<std::uint16_t>(std::min<int>(in.u16le(at + 0x14) * xm_fadeout_per_it_step, largest_xm_fadeout));
+  it.instrument.fadeout =
+      static_cast<std::uint16_t>(std::min<int>(in.u16le(at + 0x14) * xm_fadeout_per_it_step, largest_xm_fadeout));
   it.global_volume = std::min<int>(in.u8(at + 0x18), 128);
   const std::uint8_t pan = in.u8(at + 0x19);
   if (!(pan & 128)) it.panning = std::min((pan & 127) * 4, 255);
-  it.instrument.volume_envelope = xm_envelope(read_envelope(in, at + 0x130), 0, "volume", report, instrument_place(number));
-  it.instrument.panning_envelope = xm_envelope(read_envelope(in, at + 0x182), 32, "panning", report, instrument_place(number));
+  it.instrument.volume_envelope =
+      xm_envelope(read_envelope(in, at + 0x130), 0, "volume", report, instrument_place(number));
+  it.instrument.panning_envelope =
+      xm_envelope(read_envelope(in, at + 0x182), 32, "panning", report, instrument_place(number));
   report_instrument_extras(in, at, number, report);
   return it;
 }
@@ -331,14 +318,16 @@ void take_vibrato(const ItSample& sample, music::XmInstrument& instrument) {
   instrument.vibrato_type = xm_waveform[sample.vibrato_type & 3];
   instrument.vibrato_rate = std::min<std::uint8_t>(sample.vibrato_speed, 63);
   instrument.vibrato_depth = static_cast<std::uint8_t>(std::min((sample.vibrato_depth + 1) / 2, 15));
-  instrument.vibrato_sweep = sample.vibrato_rate == 0 ? 0 : static_cast<std::uint8_t>(std::min(255, 256 / sample.vibrato_rate));
+  instrument.vibrato_sweep =
+      sample.vibrato_rate == 0 ? 0 : static_cast<std::uint8_t>(std::min(255, 256 / sample.vibrato_rate));
 }
 
 // A sample as one instrument plays it: its volume with the sample's and the instrument's global volumes
 // in it, and its panning, the sample's own before the instrument's.
 music::XmSample sample_for(const ItSample& it, int instrument_volume, int instrument_panning, bool& pans) {
   music::XmSample sample = it.sample;
-  sample.volume = static_cast<std::uint8_t>((sample.volume * it.global_volume * instrument_volume + 64 * 64) / (64 * 128));
+  sample.volume =
+      static_cast<std::uint8_t>((sample.volume * it.global_volume * instrument_volume + 64 * 64) / (64 * 128));
   const int panning = it.panning >= 0 ? it.panning : instrument_panning;
   if (panning >= 0) {
     sample.panning = static_cast<std::uint8_t>(panning);
@@ -353,7 +342,7 @@ music::XmSample sample_for(const ItSample& it, int instrument_volume, int instru
 music::XmInstrument xm_instrument(ItInstrument it, const std::vector<ItSample>& samples, int number, bool& pans,
                                   ConversionReport& report) {
   music::XmInstrument instrument = std::move(it.instrument);
-  std::vector<std::pair<int, int>> slots;  // (sample, semitones moved) of each slot
+  std::vector<std::pair<int, int>> slots;                         // (sample, semitones moved) of each slot
   instrument.sample_map.fill(music::max_samples_per_instrument);  // no sample
   for (int xm_note = 0; xm_note < music::sample_map_notes; ++xm_note) {
     const int key = xm_note - it_to_xm_note;
@@ -363,7 +352,8 @@ music::XmInstrument xm_instrument(ItInstrument it, const std::vector<ItSample>& 
     auto slot = std::find(slots.begin(), slots.end(), wanted);
     if (slot == slots.end()) {
       if (slots.size() >= music::max_samples_per_instrument) {
-        report.add("keyboard of more than 16 samples and transpositions", "the first 16 kept", instrument_place(number));
+        report.add("keyboard of more than 16 samples and transpositions", "the first 16 kept",
+                   instrument_place(number));
         continue;
       }
       music::XmSample sample = sample_for(samples[s - 1], it.global_volume, it.panning, pans);
@@ -448,7 +438,8 @@ struct CellReading {
   ConversionReport& report;
 };
 
-music::PatternCell convert_cell(const ItCell& it, EffectMemory& memory, const CellReading& r, const std::string& place) {
+music::PatternCell convert_cell(const ItCell& it, EffectMemory& memory, const CellReading& r,
+                                const std::string& place) {
   music::PatternCell cell;
   if (it.note >= 0 && it.note <= highest_it_note) {
     const int xm = it.note + it_to_xm_note;
@@ -485,7 +476,8 @@ int starting_volume(const music::PatternCell& cell, const std::vector<music::XmI
 
 // Impulse Tracker scales each channel by its channel volume (0..64), which the XM lacks: the volume each
 // note starts at is scaled instead, in the volume column.
-void fold_channel_volume(music::PatternCell& cell, int channel_volume, const std::vector<music::XmInstrument>& instruments) {
+void fold_channel_volume(music::PatternCell& cell, int channel_volume,
+                         const std::vector<music::XmInstrument>& instruments) {
   if (channel_volume >= 64) return;
   const int volume = starting_volume(cell, instruments);
   if (volume >= 0) cell.volume = static_cast<std::uint8_t>(0x10 + volume * channel_volume / 64);
@@ -524,7 +516,8 @@ std::vector<int> channel_pannings(const ModuleBytes& in, const ItHeader& header,
   for (int c = 0; c < channel_count; ++c) {
     const std::uint8_t pan = in.u8(0x40 + c) & 127, volume = in.u8(0x80 + c);
     if (volume < 64) {
-      report.add("channel volume below 64", "folded into the volumes its notes start at", "channel " + std::to_string(c + 1));
+      report.add("channel volume below 64", "folded into the volumes its notes start at",
+                 "channel " + std::to_string(c + 1));
     }
     if (pan == channel_surround) {
       report.add("surround channel", "centred", "channel " + std::to_string(c + 1));
@@ -631,7 +624,8 @@ TrackerRead read_it(std::span<const std::uint8_t> bytes) {
         converted = convert_cell(it, memory[c], reading, cell_place(p, row, c));
         fold_channel_volume(converted, channel_volume[c], song.instruments);
       }
-      const SpeedKeeper::RowTiming set = row_timing(&patterns[p].cells[std::size_t(row) * channel_slots], channel_count);
+      const SpeedKeeper::RowTiming set =
+          row_timing(&patterns[p].cells[std::size_t(row) * channel_slots], channel_count);
       timing.row(&xm.cells[std::size_t(row) * channel_count], channel_count, set, p, row, read.report);
     }
   }

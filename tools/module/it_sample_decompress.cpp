@@ -35,9 +35,9 @@ class BlockBits {
 
 // The shape of the format for one frame width: 8-bit frames start at 9 bits a delta, 16-bit at 17.
 struct Widths {
-  int full;           // 9 or 17: the top bit set means a width change
-  int change_bits;    // 3 or 4: the new width's bits after a small-width marker
-  int frame_bits;     // 8 or 16
+  int full;         // 9 or 17: the top bit set means a width change
+  int change_bits;  // 3 or 4: the new width's bits after a small-width marker
+  int frame_bits;   // 8 or 16
 };
 
 // Sign-extends the low `width` bits of a delta narrower than the frame. The sums wrap around as the
@@ -93,8 +93,8 @@ bool decode_block(std::span<const std::uint8_t> block, std::uint32_t count, cons
 
 }  // namespace
 
-DecompressedSample decompress_it_sample(std::span<const std::uint8_t> data, std::uint32_t frame_count,
-                                        bool sixteen_bit, bool second_delta) {
+DecompressedSample decompress_it_sample(std::span<const std::uint8_t> data, std::uint32_t frame_count, bool sixteen_bit,
+                                        bool second_delta) {
   const Widths w = sixteen_bit ? Widths{17, 4, 16} : Widths{9, 3, 8};
   const std::uint32_t frames_per_block = sixteen_bit ? block_bytes / 2 : block_bytes;
   DecompressedSample sample;

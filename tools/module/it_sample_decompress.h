@@ -20,7 +20,7 @@ struct DecompressedSample {
 
 // Decodes `frame_count` frames from `data`. Any bytes are safe: a block that claims more than the data
 // holds, or a width the format never writes, ends the sample there with the frames decoded so far.
-DecompressedSample decompress_it_sample(std::span<const std::uint8_t> data, std::uint32_t frame_count,
-                                        bool sixteen_bit, bool second_delta);
+DecompressedSample decompress_it_sample(std::span<const std::uint8_t> data, std::uint32_t frame_count, bool sixteen_bit,
+                                        bool second_delta);
 
 }  // namespace tools::tracker

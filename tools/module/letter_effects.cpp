@@ -60,14 +60,17 @@ std::string effect_text(std::uint8_t command, const char* parameter_form, const 
 
 class CellWriter {
  public:
-  CellWriter(music::PatternCell& cell, const LetterEffectContext& context, const std::string& place, std::uint8_t command)
+  CellWriter(music::PatternCell& cell, const LetterEffectContext& context, const std::string& place,
+             std::uint8_t command)
       : cell_(cell), context_(context), place_(place), command_(command) {}
 
   void effect(std::uint8_t type, std::uint8_t parameter) {
     cell_.effect_type = type;
     cell_.effect_parameter = parameter;
   }
-  void extended(std::uint8_t x, std::uint8_t y) { effect(music::effect_extended, static_cast<std::uint8_t>(x << 4 | y)); }
+  void extended(std::uint8_t x, std::uint8_t y) {
+    effect(music::effect_extended, static_cast<std::uint8_t>(x << 4 | y));
+  }
   void report(const char* form, const char* meaning, const std::string& handling) {
     context_.report->add(effect_text(command_, form, meaning), handling, place_);
   }
@@ -160,26 +163,52 @@ void special(CellWriter& out, std::uint8_t p) {
       out.report("1x", "glissando", not_played);
       out.extended(0x3, y);
       break;
-    case 0x3: out.extended(0x4, y); break;
+    case 0x3:
+      out.extended(0x4, y);
+      break;
     case 0x4:
       out.report("4x", "tremolo waveform", not_played);
       out.extended(0x7, y);
       break;
-    case 0x8: out.extended(0x8, y); break;
-    case 0xB: out.extended(0x6, y); break;
-    case 0xC: out.extended(0xC, impulse && y == 0 ? 1 : y); break;
+    case 0x8:
+      out.extended(0x8, y);
+      break;
+    case 0xB:
+      out.extended(0x6, y);
+      break;
+    case 0xC:
+      out.extended(0xC, impulse && y == 0 ? 1 : y);
+      break;
     case 0xD:
       if (y != 0) out.extended(0xD, y);
       break;
-    case 0xE: out.extended(0xE, y); break;
-    case 0x0: out.leave_out("0x", "filter"); break;
-    case 0x2: out.leave_out("2x", "set finetune"); break;
-    case 0x5: out.leave_out("5x", "panbrello waveform"); break;
-    case 0x6: out.leave_out("6x", "fine pattern delay"); break;
-    case 0x7: out.leave_out("7x", "new-note action or envelope switch"); break;
-    case 0x9: out.leave_out("9x", "sound control"); break;
-    case 0xA: out.leave_out("Ax", impulse ? "high sample offset" : "stereo control"); break;
-    default: out.leave_out("Fx", impulse ? "MIDI macro" : "funk repeat"); break;
+    case 0xE:
+      out.extended(0xE, y);
+      break;
+    case 0x0:
+      out.leave_out("0x", "filter");
+      break;
+    case 0x2:
+      out.leave_out("2x", "set finetune");
+      break;
+    case 0x5:
+      out.leave_out("5x", "panbrello waveform");
+      break;
+    case 0x6:
+      out.leave_out("6x", "fine pattern delay");
+      break;
+    case 0x7:
+      out.leave_out("7x", "new-note action or envelope switch");
+      break;
+    case 0x9:
+      out.leave_out("9x", "sound control");
+      break;
+    case 0xA:
+      out.leave_out("Ax", impulse ? "high sample offset" : "stereo control");
+      break;
+    default:
+      out.leave_out("Fx", impulse ? "MIDI macro" : "funk repeat");
+      break;
   }
 }
 
@@ -226,18 +255,34 @@ void convert_letter_effect(std::uint8_t command, std::uint8_t parameter, EffectM
       // A speed above 31 is played by the reader's SpeedKeeper, which knows the tempo.
       if (p != 0) out.effect(music::effect_speed_tempo, std::min<std::uint8_t>(p, first_tempo - 1));
       break;
-    case 'B': position_jump(out, p); break;
-    case 'C': pattern_break(out, p); break;
-    case 'D': volume_slide(out, p); break;
-    case 'E': pitch_slide(out, p, false); break;
-    case 'F': pitch_slide(out, p, true); break;
-    case 'G': out.effect(music::effect_tone_porta, p); break;
-    case 'H': out.effect(music::effect_vibrato, static_cast<std::uint8_t>((p & 0xF0) | vibrato_depth(p & 15, 1, out))); break;
+    case 'B':
+      position_jump(out, p);
+      break;
+    case 'C':
+      pattern_break(out, p);
+      break;
+    case 'D':
+      volume_slide(out, p);
+      break;
+    case 'E':
+      pitch_slide(out, p, false);
+      break;
+    case 'F':
+      pitch_slide(out, p, true);
+      break;
+    case 'G':
+      out.effect(music::effect_tone_porta, p);
+      break;
+    case 'H':
+      out.effect(music::effect_vibrato, static_cast<std::uint8_t>((p & 0xF0) | vibrato_depth(p & 15, 1, out)));
+      break;
     case 'U':
       out.report("xy", "fine vibrato", "as a vibrato of a quarter the depth, rounded up");
       out.effect(music::effect_vibrato, static_cast<std::uint8_t>((p & 0xF0) | vibrato_depth(p & 15, 4, out)));
       break;
-    case 'I': out.effect(music::effect_tremor, p); break;
+    case 'I':
+      out.effect(music::effect_tremor, p);
+      break;
     case 'J':
       if (p != 0) out.effect(music::effect_arpeggio, p);
       break;
@@ -247,8 +292,8 @@ void convert_letter_effect(std::uint8_t command, std::uint8_t parameter, EffectM
       if (is_fine_volume_slide(p)) {
         // The XM's 5 and 6 slide only coarsely: the effect goes on alone, its fine slide beside it.
         out.effect(vibrato ? music::effect_vibrato : music::effect_tone_porta, 0);
-        out.fine_volume_slide_beside(p, "xy", vibrato ? "vibrato and fine volume slide"
-                                                      : "tone portamento and fine volume slide");
+        out.fine_volume_slide_beside(
+            p, "xy", vibrato ? "vibrato and fine volume slide" : "tone portamento and fine volume slide");
       } else {
         // With 0 the XM's 5 and 6 would repeat the XM's own last slide: the effect goes on alone.
         const std::uint8_t alone = vibrato ? music::effect_vibrato : music::effect_tone_porta;
@@ -257,9 +302,15 @@ void convert_letter_effect(std::uint8_t command, std::uint8_t parameter, EffectM
       }
       break;
     }
-    case 'M': out.leave_out("xx", "channel volume"); break;
-    case 'N': out.leave_out("xy", "channel volume slide"); break;
-    case 'O': out.effect(music::effect_sample_offset, p); break;
+    case 'M':
+      out.leave_out("xx", "channel volume");
+      break;
+    case 'N':
+      out.leave_out("xy", "channel volume slide");
+      break;
+    case 'O':
+      out.effect(music::effect_sample_offset, p);
+      break;
     case 'P':
       if (impulse) {
         panning_slide(out, p);
@@ -267,12 +318,16 @@ void convert_letter_effect(std::uint8_t command, std::uint8_t parameter, EffectM
         out.leave_out("xx", "not a Scream Tracker effect");
       }
       break;
-    case 'Q': out.effect(music::effect_multi_retrig, p); break;
+    case 'Q':
+      out.effect(music::effect_multi_retrig, p);
+      break;
     case 'R':
       out.report("xy", "tremolo", not_played);
       out.effect(7, p);
       break;
-    case 'S': special(out, p); break;
+    case 'S':
+      special(out, p);
+      break;
     case 'T':
       // Impulse Tracker's tempo slides (below 32) are played by the reader's SpeedKeeper.
       if (p >= first_tempo) {
@@ -281,7 +336,10 @@ void convert_letter_effect(std::uint8_t command, std::uint8_t parameter, EffectM
         out.leave_out("xx", "tempo below 32");
       }
       break;
-    case 'V': out.effect(music::effect_global_volume, static_cast<std::uint8_t>(impulse ? std::min(p, std::uint8_t{128}) / 2 : std::min(p, std::uint8_t{64}))); break;
+    case 'V':
+      out.effect(music::effect_global_volume, static_cast<std::uint8_t>(impulse ? std::min(p, std::uint8_t{128}) / 2
+                                                                                : std::min(p, std::uint8_t{64})));
+      break;
     case 'W':
       if (impulse) {
         global_volume_slide(out, p);
@@ -289,10 +347,17 @@ void convert_letter_effect(std::uint8_t command, std::uint8_t parameter, EffectM
         out.leave_out("xx", "not a Scream Tracker effect");
       }
       break;
-    case 'X': panning(out, p); break;
-    case 'Y': out.leave_out("xy", "panbrello"); break;
-    case 'Z': out.leave_out("xx", "MIDI macro, such as a filter"); break;
-    default: break;
+    case 'X':
+      panning(out, p);
+      break;
+    case 'Y':
+      out.leave_out("xy", "panbrello");
+      break;
+    case 'Z':
+      out.leave_out("xx", "MIDI macro, such as a filter");
+      break;
+    default:
+      break;
   }
 }
 

@@ -22,15 +22,15 @@ enum class Dialect {
 
 // What a channel remembers from earlier rows, in the original's terms.
 struct EffectMemory {
-  std::uint8_t shared = 0;                 // Scream Tracker: the one memory of most effects
-  std::array<std::uint8_t, 27> letter{};   // Impulse Tracker: per letter (1 = A … 26 = Z)
+  std::uint8_t shared = 0;                // Scream Tracker: the one memory of most effects
+  std::array<std::uint8_t, 27> letter{};  // Impulse Tracker: per letter (1 = A … 26 = Z)
 };
 
 struct LetterEffectContext {
   Dialect dialect = Dialect::scream_tracker;
-  bool linear_slides = false;        // IT: slides in 1/64 semitones rather than periods
-  bool old_effects = false;          // IT: vibrato depths as Scream Tracker's
-  bool shared_porta_memory = false;  // IT: G remembers with E and F
+  bool linear_slides = false;                  // IT: slides in 1/64 semitones rather than periods
+  bool old_effects = false;                    // IT: vibrato depths as Scream Tracker's
+  bool shared_porta_memory = false;            // IT: G remembers with E and F
   const std::vector<int>* order_of = nullptr;  // XM order position of each original order, -1 for none
   ConversionReport* report = nullptr;
 };

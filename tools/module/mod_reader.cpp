@@ -34,7 +34,7 @@ const std::string carried = "carried";
 const std::string not_played = "kept: the intro's replay does not play it";
 
 struct ModLayout {
-  std::string tag;        // as stored, or "15 samples"
+  std::string tag;  // as stored, or "15 samples"
   int channels = 4;
   int samples = 31;
   bool two_halves = false;  // FLT8: each pattern stored as two 4-channel patterns
@@ -117,7 +117,8 @@ int stored_patterns(const ModuleBytes& in, const ModLayout& layout, int song_len
 std::size_t cell_offset(const ModLayout& layout, int pattern, int row, int channel) {
   if (layout.two_halves) {
     const std::size_t half = std::size_t(pattern) * 2 + channel / 4;
-    return layout.patterns_at() + half * rows_per_pattern * 4 * cell_bytes + (std::size_t(row) * 4 + channel % 4) * cell_bytes;
+    return layout.patterns_at() + half * rows_per_pattern * 4 * cell_bytes +
+           (std::size_t(row) * 4 + channel % 4) * cell_bytes;
   }
   return layout.patterns_at() +
          ((std::size_t(pattern) * rows_per_pattern + row) * layout.channels + channel) * cell_bytes;
@@ -257,16 +258,15 @@ std::vector<music::XmInstrument> read_samples(const ModuleBytes& in, const ModLa
     music::XmInstrument& instrument = instruments[s];
     instrument.name = in.text(header, 22);
     const std::uint32_t length = sample_bytes(in, s);
-    const auto data = in.span(data_at, length);
-    data_at += length;
     if (length == 0) continue;
-    if (data.size() < length) report.add("sample data cut short by the end of the file", "kept what is there", sample_place(s + 1));
-    if (data.empty()) continue;
     music::XmSample sample;
+    sample.frames = pcm_frames(in, data_at, length, {});
+    data_at += length;
+    if (sample.frames.size() < length) {
+      report.add("sample data cut short by the end of the file", "kept what is there", sample_place(s + 1));
+    }
+    if (sample.frames.empty()) continue;
     sample.name = instrument.name;
-    sample.frames.assign(data.size(), 0);
-    std::transform(data.begin(), data.end(), sample.frames.begin(),
-                   [](std::uint8_t b) { return static_cast<std::int16_t>(static_cast<std::int8_t>(b)); });
     tune_to_pal(sample, in.u8(header + 24) & 15);
     sample.volume = std::min<std::uint8_t>(in.u8(header + 25), music::max_sample_volume);
     place_loop(sample, 2u * in.u16be(header + 26), 2u * in.u16be(header + 28), report, s + 1);

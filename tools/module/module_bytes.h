@@ -33,7 +33,8 @@ class ModuleBytes {
   std::span<const std::uint8_t> span(std::uint64_t offset, std::uint64_t count) const {
     if (offset >= bytes_.size()) return {};
     const std::uint64_t available = bytes_.size() - offset;
-    return bytes_.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(count < available ? count : available));
+    return bytes_.subspan(static_cast<std::size_t>(offset),
+                          static_cast<std::size_t>(count < available ? count : available));
   }
   // A name field of `size` bytes: up to its first NUL, trailing spaces left out.
   std::string text(std::uint64_t offset, std::size_t size) const {

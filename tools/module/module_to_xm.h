@@ -14,9 +14,9 @@
 namespace tools::tracker {
 
 struct ImportedModule {
-  std::string format;              // "MOD (M.K., 4 channels)", "S3M", "IT", "XM"
-  std::vector<std::uint8_t> xm;    // the XM file's bytes
-  ConversionReport report;         // empty for an XM passed through
+  std::string format;            // "MOD (M.K., 4 channels)", "S3M", "IT", "XM"
+  std::vector<std::uint8_t> xm;  // the XM file's bytes
+  ConversionReport report;       // empty for an XM passed through
 };
 
 struct ModuleImport {

@@ -68,42 +68,14 @@ std::vector<int> channel_pannings(const ModuleBytes& in, const S3mHeader& header
   return panning;
 }
 
-std::int16_t frame_value(const ModuleBytes& in, std::size_t at, bool wide, bool is_signed) {
-  if (wide) {
-    const std::uint16_t v = in.u16le(at);
-    return static_cast<std::int16_t>(is_signed ? v : v ^ 0x8000);
-  }
-  const std::uint8_t v = in.u8(at);
-  return static_cast<std::int8_t>(is_signed ? v : v ^ 0x80);
-}
-
-// The frames of a sample; a stereo one stores all its left frames, then all its right ones, and is mixed
-// to one channel.
-std::vector<std::int16_t> sample_frames(const ModuleBytes& in, std::size_t data, std::uint32_t length, bool wide,
-                                        bool stereo, bool is_signed, bool& cut) {
-  const std::uint64_t frame_bytes = (wide ? 2 : 1) * (stereo ? 2 : 1);
-  const std::uint64_t available = in.span(data, std::uint64_t{length} * frame_bytes).size() / frame_bytes;
-  cut = available < length;
-  std::vector<std::int16_t> frames(static_cast<std::size_t>(available));
-  const std::uint64_t width = wide ? 2 : 1;
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    const int left = frame_value(in, data + i * width, wide, is_signed);
-    if (!stereo) {
-      frames[i] = static_cast<std::int16_t>(left);
-      continue;
-    }
-    const int right = frame_value(in, data + (std::uint64_t{length} + i) * width, wide, is_signed);
-    frames[i] = static_cast<std::int16_t>((left + right) / 2);
-  }
-  return frames;
-}
-
-music::XmInstrument read_instrument(const ModuleBytes& in, const S3mHeader& header, int number, ConversionReport& report) {
+music::XmInstrument read_instrument(const ModuleBytes& in, const S3mHeader& header, int number,
+                                    ConversionReport& report) {
   const std::size_t at = std::size_t{in.u16le(header.instrument_pointers() + 2 * std::size_t(number - 1))} * paragraph;
   music::XmInstrument instrument;
   instrument.name = in.text(at + 0x30, 28);
   const std::uint8_t type = in.u8(at);
-  if (type > sample_instrument) report.add("AdLib instrument", "left out: XM plays samples only", instrument_place(number));
+  if (type > sample_instrument)
+    report.add("AdLib instrument", "left out: XM plays samples only", instrument_place(number));
   const std::uint32_t length = in.u32le(at + 0x10);
   if (type != sample_instrument || length == 0) return instrument;
   if (in.u8(at + 0x1E) != 0) {
@@ -113,9 +85,13 @@ music::XmInstrument read_instrument(const ModuleBytes& in, const S3mHeader& head
   const std::uint8_t flags = in.u8(at + 0x1F);
   const bool wide = flags & sample_16_bit, stereo = flags & sample_stereo;
   const std::size_t data = (std::size_t{in.u8(at + 0x0D)} << 16 | in.u16le(at + 0x0E)) * paragraph;
-  bool cut = false;
+  // A stereo sample stores all its left frames, then all its right ones.
+  const PcmFormat format{wide, header.sample_format == signed_samples};
   music::XmSample sample;
-  sample.frames = sample_frames(in, data, length, wide, stereo, header.sample_format == signed_samples, cut);
+  sample.frames = pcm_frames(in, data, length, format);
+  const bool cut = sample.frames.size() < length;
+  if (stereo)
+    mix_to_one_channel(sample.frames, pcm_frames(in, data + std::uint64_t{length} * (wide ? 2 : 1), length, format));
   if (cut) report.add("sample data cut short by the end of the file", "kept what is there", sample_place(number));
   if (sample.frames.empty()) return instrument;
   report.add(wide ? "16-bit samples" : "8-bit samples", carried, sample_place(number));
@@ -124,7 +100,8 @@ music::XmInstrument read_instrument(const ModuleBytes& in, const S3mHeader& head
   sample.name = instrument.name;
   sample.volume = std::min<std::uint8_t>(in.u8(at + 0x1C), music::max_sample_volume);
   const std::uint32_t loop_start = in.u32le(at + 0x14);
-  const std::uint32_t loop_end = std::min<std::uint32_t>(in.u32le(at + 0x18), static_cast<std::uint32_t>(sample.frames.size()));
+  const std::uint32_t loop_end =
+      std::min<std::uint32_t>(in.u32le(at + 0x18), static_cast<std::uint32_t>(sample.frames.size()));
   if ((flags & sample_loops) && loop_start < loop_end) {
     sample.loop_bits = music::xm_loop_forward;
     sample.loop_start = loop_start;
@@ -217,7 +194,9 @@ music::XmPattern read_pattern(const PatternReading& r, int number) {
 
 }  // namespace
 
-bool looks_like_s3m(std::span<const std::uint8_t> bytes) { return ModuleBytes(bytes).matches(signature_offset, "SCRM", 4); }
+bool looks_like_s3m(std::span<const std::uint8_t> bytes) {
+  return ModuleBytes(bytes).matches(signature_offset, "SCRM", 4);
+}
 
 TrackerRead read_s3m(std::span<const std::uint8_t> bytes) {
   TrackerRead read;
@@ -233,7 +212,8 @@ TrackerRead read_s3m(std::span<const std::uint8_t> bytes) {
     header.instruments = music::max_instruments;
   }
   const std::vector<int> xm_channel = sample_channels(in);
-  const int channel_count = static_cast<int>(std::count_if(xm_channel.begin(), xm_channel.end(), [](int c) { return c >= 0; }));
+  const int channel_count =
+      static_cast<int>(std::count_if(xm_channel.begin(), xm_channel.end(), [](int c) { return c >= 0; }));
   if (channel_count == 0) {
     read.refusal = "no channel plays samples";
     return read;
@@ -262,8 +242,8 @@ TrackerRead read_s3m(std::span<const std::uint8_t> bytes) {
   effects.order_of = &order_of;
   effects.report = &read.report;
   std::vector<EffectMemory> memory(channel_count);
-  const PatternReading reading{in,     header, xm_channel, channel_count, header.instruments,
-                               memory, effects, timing,  read.report};
+  const PatternReading reading{in,     header,  xm_channel, channel_count, header.instruments,
+                               memory, effects, timing,     read.report};
   song.patterns.resize(pattern_count);
   for (int p : patterns_in_playing_order(song.orders, pattern_count)) {
     if (p < header.patterns) {

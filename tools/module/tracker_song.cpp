@@ -72,7 +72,8 @@ void give_channels_their_panning(music::XmSong& song, const std::vector<int>& ch
   }
   for (std::size_t i = 0; i < original_count; ++i) {
     if (first_panning[i] < 0) continue;
-    for (music::XmSample& sample : song.instruments[i].samples) sample.panning = static_cast<std::uint8_t>(first_panning[i]);
+    for (music::XmSample& sample : song.instruments[i].samples)
+      sample.panning = static_cast<std::uint8_t>(first_panning[i]);
   }
 }
 
@@ -91,6 +92,30 @@ std::vector<std::uint8_t> playable_orders(std::span<const std::uint8_t> listed, 
   return orders;
 }
 
+std::vector<std::int16_t> pcm_frames(const ModuleBytes& in, std::uint64_t at, std::uint32_t length, PcmFormat format) {
+  const std::uint64_t width = format.sixteen_bit ? 2 : 1;
+  const std::size_t available = static_cast<std::size_t>(in.span(at, length * width).size() / width);
+  std::vector<std::int16_t> frames(available);
+  for (std::size_t i = 0; i < available; ++i) {
+    if (format.sixteen_bit) {
+      std::uint16_t v = format.big_endian ? in.u16be(at + 2 * i) : in.u16le(at + 2 * i);
+      if (!format.is_signed) v ^= 0x8000;
+      frames[i] = static_cast<std::int16_t>(v);
+    } else {
+      std::uint8_t v = in.u8(at + i);
+      if (!format.is_signed) v ^= 0x80;
+      frames[i] = static_cast<std::int8_t>(v);
+    }
+  }
+  return frames;
+}
+
+void mix_to_one_channel(std::vector<std::int16_t>& left, const std::vector<std::int16_t>& right) {
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    left[i] = static_cast<std::int16_t>((left[i] + (i < right.size() ? right[i] : 0)) / 2);
+  }
+}
+
 void drop_frames_after_loop(music::XmSample& sample) {
   if (sample.loop_bits == 0) return;
   const std::size_t end = std::size_t{sample.loop_start} + sample.loop_length;
@@ -107,7 +132,8 @@ void start_at_global_volume(music::XmSong& song, int volume, ConversionReport& r
     if (cell.effect_type == 0 && cell.effect_parameter == 0) {
       cell.effect_type = music::effect_global_volume;
       cell.effect_parameter = static_cast<std::uint8_t>(std::max(volume, 0));
-      report.add("global volume " + std::to_string(volume) + " at the start", "set on the first row", cell_place(first, 0, channel));
+      report.add("global volume " + std::to_string(volume) + " at the start", "set on the first row",
+                 cell_place(first, 0, channel));
       return;
     }
   }
@@ -160,8 +186,10 @@ void SpeedKeeper::row(music::PatternCell* cells, int channel_count, const RowTim
   const std::string place = cell_place(pattern, row, columns.empty() ? 0 : columns.front());
   if (set.slides) report.add("tempo slide", "as the tempo halfway through its row", place);
   if (wanted.speed != speed_ && (set.speed != 0 || set.tempo != 0)) {
-    report.add("speed above 31", wanted.delay ? "as speed 31, its rows repeated by a pattern delay at a tempo to match"
-                                              : "as speed 31 at a tempo slowed to match", place);
+    report.add("speed above 31",
+               wanted.delay ? "as speed 31, its rows repeated by a pattern delay at a tempo to match"
+                            : "as speed 31 at a tempo slowed to match",
+               place);
   }
   std::size_t next = 0;
   const auto place_effect = [&](std::uint8_t type, int value) {

@@ -10,6 +10,7 @@
 
 #include "music/xm_writer.h"
 #include "tools/module/conversion_report.h"
+#include "tools/module/module_bytes.h"
 
 namespace tools::tracker {
 
@@ -44,6 +45,19 @@ void give_channels_their_panning(music::XmSong& song, const std::vector<int>& ch
 // (at most 256 kept). `order_of` gets where each of the file's orders lands in the result, for the
 // jumps: a marker lands on the order after it, an order past the end on the first.
 std::vector<std::uint8_t> playable_orders(std::span<const std::uint8_t> listed, std::vector<int>& order_of);
+
+// How a sample's plain frames are stored.
+struct PcmFormat {
+  bool sixteen_bit = false;
+  bool is_signed = true;    // otherwise offset by half the range
+  bool big_endian = false;  // 16-bit only
+};
+
+// Up to `length` frames from `at`, fewer where the file ends first: 8-bit values as -128..127.
+std::vector<std::int16_t> pcm_frames(const ModuleBytes& in, std::uint64_t at, std::uint32_t length, PcmFormat format);
+
+// A stereo sample as one channel: each frame the mean of its sides; a side that ends first counts as silence.
+void mix_to_one_channel(std::vector<std::int16_t>& left, const std::vector<std::int16_t>& right);
 
 // Leaves out the frames after a sample's loop, which never sound: the loop turns back before them.
 void drop_frames_after_loop(music::XmSample& sample);
@@ -81,7 +95,7 @@ class SpeedKeeper {
   static Timing xm_timing(int speed, int tempo);
   int speed_, tempo_;  // the original's, at the end of the last row
   int last_slide_ = 0;
-  Timing xm_;          // what the XM plays at
+  Timing xm_;  // what the XM plays at
 };
 
 // The order positions the song plays, each pattern once, in the order it first plays them, then the
