@@ -1,6 +1,7 @@
 // What the module readers' fuzz targets check of any bytes: a reader gives a song whose orders name its
 // patterns, whose patterns hold their rows of cells and whose cells name notes and instruments it has, or
-// a refusal with a reason; and a song it gives imports as an XM that the intro's loader takes.
+// a refusal with a reason; and a song it gives imports as an XM that the intro's loader takes, or is
+// refused by that check.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +42,13 @@ inline int check_reader(tools::tracker::TrackerRead (*read)(std::span<const std:
                         std::size_t size) {
   const tools::tracker::TrackerRead song = read({data, size});
   if (song.song ? !consistent(*song.song) : song.refusal.empty()) std::abort();
-  if (song.song && !tools::tracker::import_module({data, size}).module) std::abort();
+  if (!song.song) return 0;
+  // The intro's loader bounds a song's cells by its file's size; an IT of many long, empty patterns on 64
+  // channels can name more, and the import then says so rather than write a file the intro refuses.
+  const tools::tracker::ModuleImport imported = tools::tracker::import_module({data, size});
+  if (!imported.module && imported.refusal.rfind("the intro's loader refuses the converted module: ", 0) != 0) {
+    std::abort();
+  }
   return 0;
 }
 

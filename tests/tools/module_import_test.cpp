@@ -645,6 +645,9 @@ TEST(ModuleImportS3m, BrokenFilesAreRefusedWithAReasonOrReadSafely) {
        }),
        nullptr, "500 instruments"},
       {"an AdLib instrument", s3m_with([](Bytes& b) { b[S3mFile::instrument_at] = 2; }), nullptr, "AdLib instrument"},
+      {"a sample stating four billion frames",
+       s3m_with([](Bytes& b) { std::fill_n(&b[S3mFile::instrument_at + 0x10], 4, 0xFF); }), nullptr,
+       "sample of more than 16777216 frames"},
   };
   for (const Case& c : cases) {
     const auto imported = tools::tracker::import_module(c.bytes);

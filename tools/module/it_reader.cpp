@@ -173,8 +173,9 @@ ItSample read_sample(const ModuleBytes& in, std::size_t at, int number, Conversi
   it.vibrato_depth = in.u8(at + 0x4D);
   it.vibrato_rate = in.u8(at + 0x4E);
   it.vibrato_type = in.u8(at + 0x4F);
-  const std::uint32_t length = in.u32le(at + 0x30);
-  if (!(flags & sample_has_data) || length == 0) return it;
+  const std::uint32_t stated = in.u32le(at + 0x30);
+  if (!(flags & sample_has_data) || stated == 0) return it;
+  const std::uint32_t length = frames_to_read(stated, report, number);
   const bool wide = flags & sample_16_bit;
   std::size_t data = in.u32le(at + 0x48), used = 0;
   bool cut = false;

@@ -88,10 +88,12 @@ music::XmInstrument read_instrument(const ModuleBytes& in, const S3mHeader& head
   // A stereo sample stores all its left frames, then all its right ones.
   const PcmFormat format{wide, header.sample_format == signed_samples};
   music::XmSample sample;
-  sample.frames = pcm_frames(in, data, length, format);
-  const bool cut = sample.frames.size() < length;
-  if (stereo)
-    mix_to_one_channel(sample.frames, pcm_frames(in, data + std::uint64_t{length} * (wide ? 2 : 1), length, format));
+  const std::uint32_t frames = frames_to_read(length, report, number);
+  sample.frames = pcm_frames(in, data, frames, format);
+  const bool cut = sample.frames.size() < frames;
+  if (stereo) {
+    mix_to_one_channel(sample.frames, pcm_frames(in, data + std::uint64_t{length} * (wide ? 2 : 1), frames, format));
+  }
   if (cut) report.add("sample data cut short by the end of the file", "kept what is there", sample_place(number));
   if (sample.frames.empty()) return instrument;
   report.add(wide ? "16-bit samples" : "8-bit samples", carried, sample_place(number));

@@ -92,6 +92,12 @@ std::vector<std::uint8_t> playable_orders(std::span<const std::uint8_t> listed, 
   return orders;
 }
 
+std::uint32_t frames_to_read(std::uint32_t length, ConversionReport& report, int number) {
+  if (length <= max_sample_frames) return length;
+  report.add("sample of more than 16777216 frames", "cut there", sample_place(number));
+  return max_sample_frames;
+}
+
 std::vector<std::int16_t> pcm_frames(const ModuleBytes& in, std::uint64_t at, std::uint32_t length, PcmFormat format) {
   const std::uint64_t width = format.sixteen_bit ? 2 : 1;
   const std::size_t available = static_cast<std::size_t>(in.span(at, length * width).size() / width);

@@ -46,6 +46,14 @@ void give_channels_their_panning(music::XmSong& song, const std::vector<int>& ch
 // jumps: a marker lands on the order after it, an order past the end on the first.
 std::vector<std::uint8_t> playable_orders(std::span<const std::uint8_t> listed, std::vector<int>& order_of);
 
+// The longest sample the import carries, in frames: 32 MiB as 16-bit, far beyond what trackers write,
+// and far below what would cost the machine (a header may state four billion).
+inline constexpr std::uint32_t max_sample_frames = 1u << 24;
+
+// The frames of sample `number` to read: its length, or max_sample_frames for a longer one, which the
+// report names.
+std::uint32_t frames_to_read(std::uint32_t length, ConversionReport& report, int number);
+
 // How a sample's plain frames are stored.
 struct PcmFormat {
   bool sixteen_bit = false;
