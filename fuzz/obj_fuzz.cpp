@@ -1,6 +1,6 @@
 // The OBJ reader and the whole import over any bytes: the reader gives a model within its limits whose
-// corners all name vertices, or a refusal at a line; the import gives an object file the intro loads and
-// the check ships, or says why not.
+// corners all name vertices, or a refusal at a line; the import gives an object file the intro loads with
+// every face turned inward, or says why not.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -33,9 +33,10 @@ bool consistent(const tools::ObjModel& model) {
   return true;
 }
 
-bool ships(const std::string& text) {
+// An imported object loads and faces the way the intro culls it; holes are the group's call.
+bool draws_right(const std::string& text) {
   auto object = std::make_unique<engine3d::Object3D>();
-  return engine3d::parse_object(text, *object).loaded() && tools::inspect_object(*object).ships();
+  return engine3d::parse_object(text, *object).loaded() && tools::inspect_object(*object).draws_right();
 }
 
 }  // namespace
@@ -44,7 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const tools::ObjRead read = tools::read_obj({data, size}, "model.obj", limits);
   if (read.model ? !consistent(*read.model) : read.refusal.rfind("model.obj:", 0) != 0) std::abort();
   std::vector<std::string> report;
-  const auto text = tools::import_object(std::string(reinterpret_cast<const char*>(data), size), "model.obj", report);
-  if (report.empty() || (text && !ships(*text))) std::abort();
+  // Half the inputs have their holes closed, so that the filling meets every kind of outline.
+  const tools::ObjectImportOptions options{size % 2 == 1};
+  const auto text =
+      tools::import_object(std::string(reinterpret_cast<const char*>(data), size), "model.obj", report, options);
+  if (report.empty() || (text && !draws_right(*text))) std::abort();
   return 0;
 }

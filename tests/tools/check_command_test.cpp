@@ -126,4 +126,31 @@ TEST(FolderCheck, EachBrokenFolderGivesItsLineAndExitOne) {
   }
 }
 
+// The object file without its last face: a hole the intro shows, which is the group's call.
+std::string without_last_face(const std::string& object) {
+  std::size_t vertices = 0, faces = 0;
+  std::sscanf(object.c_str(), "%zu %zu", &vertices, &faces);
+  const std::size_t header_end = object.find('\n');
+  std::string body = object.substr(header_end);
+  while (!body.empty() && body.back() == '\n') body.pop_back();
+  body = body.substr(0, body.rfind('\n') + 1);
+  return std::to_string(vertices) + " " + std::to_string(faces - 1) + body;
+}
+
+TEST(FolderCheck, AnObjectWithAHoleIsAWarningAndTheIntroRuns) {
+  test_support::WorkingFolder folder;
+  for (const auto& entry : fs::directory_iterator(committed)) fs::copy(entry.path(), folder.path());
+  folder.write("3d-obj.3d", without_last_face(read_text(committed / "3d-obj.3d")));
+  for (const tools::FileCheck& check : tools::check_folder(folder.path().string())) {
+    const FileOutcome expected = check.file == "3d-obj.3d" ? FileOutcome::warns : FileOutcome::as_intended;
+    EXPECT_EQ(check.outcome, expected) << check.file << ": " << check.reader << " / " << check.intro;
+  }
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(test_support::run_tool(tools::check_command, {folder.path().string()}), tools::exit_ok);
+  const std::string said = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(said.find("WARN  3d-obj.3d"), std::string::npos) << said;
+  EXPECT_NE(said.find("3 open edges"), std::string::npos) << said;
+  EXPECT_NE(said.find("the intro runs as intended, with the warnings above"), std::string::npos) << said;
+}
+
 }  // namespace

@@ -174,17 +174,18 @@ TEST(HostileInput, KitBuildRefusesEachInOneLine) {
        tools::exit_usage},
       {"a key name of 100000 characters", [] { kit_file("[logo]\n" + std::string(100000, 'k') + " = 1\n"); },
        {"build", "kit/kit.toml", "out"},
-       "zarn-tool kit build: kit/kit.toml line 2, logo." + std::string(55, 'k') + "…: unknown key\n",
+       "zarn-tool kit build: kit/kit.toml line 2, logo." + std::string(55, 'k') + "…: unknown key; [logo] has lettering, "
+       "tagline, image, placement, anchor, texture\n",
        tools::exit_usage},
       {"a tab in a scroll line", [] { kit_file("[scroll]\ngreetings = \"hi\\tthere\"\n"); },
        {"build", "kit/kit.toml", "out"},
        "zarn-tool kit build: kit/kit.toml line 2, scroll.greetings: holds a tab (U+0009) at column 3; the scroll "
-       "font has plain ASCII characters only\n",
+       "font has letters, digits, spaces and . , : ' - + * ? ! / ( ) only\n",
        tools::exit_usage},
       {"a letter beyond ASCII in a scroll line", [] { kit_file("[scroll]\ncredits = \"caf\xC3\xA9 crew\"\n"); },
        {"build", "kit/kit.toml", "out"},
        "zarn-tool kit build: kit/kit.toml line 2, scroll.credits: holds '\xC3\xA9' (U+00E9) at column 4; the scroll "
-       "font has plain ASCII characters only\n",
+       "font has letters, digits, spaces and . , : ' - + * ? ! / ( ) only\n",
        tools::exit_usage},
   };
   run_cases(tools::kit::kit_command, cases);

@@ -63,10 +63,8 @@ TEST(ImportObject, RefusesWhatTheIntroWouldDrawWrong) {
     const char* said;
   };
   const Case cases[] = {
-      {"open mesh", cube_corners + "f 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\n", "open"},
       {"vertex that does not exist", cube_corners + "f 1 2 99\n", "vertex 99"},
       {"no faces", cube_corners, "no faces"},
-      {"edge of three faces", cube_corners + outward_sides + "f 1 2 7\n", "three faces"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> report;
@@ -74,6 +72,50 @@ TEST(ImportObject, RefusesWhatTheIntroWouldDrawWrong) {
     std::string said;
     for (const std::string& line : report) said += line + "\n";
     EXPECT_NE(said.find(c.said), std::string::npos) << c.what << ":\n" << said;
+  }
+}
+
+std::string said_of(const std::vector<std::string>& report) {
+  std::string said;
+  for (const std::string& line : report) said += line + "\n";
+  return said;
+}
+
+// A mesh the intro draws with a hole, or with three faces at an edge, comes in with a warning that says
+// where in the OBJ; a simple hole can be closed.
+TEST(ImportObject, TakesAnOpenOrBranchingMeshWithAWarningThatSaysWhere) {
+  const std::string open_box = cube_corners + "f 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\n";
+  struct Case {
+    const char* what;
+    std::string obj;
+    bool close_holes;
+    std::vector<const char*> said;
+    bool closed;  // one closed surface, turned inward: the strict check passes
+  };
+  const Case cases[] = {
+      {"a box without its last side", open_box, false,
+       {"model.obj: warning: the mesh is open: 4 edges belong to one face only",
+        "model.obj: hole of 4 edges around vertices ", "(faces on lines 9, 10, 11, 13)"},
+       false},
+      {"the same box with its hole closed", open_box, true,
+       {"model.obj: 1 hole closed with 2 triangles", "closed, checked: ok"}, true},
+      {"a triangle on one of the box's edges", cube_corners + outward_sides + "f 1 2 7\n", false,
+       {"model.obj: warning: the mesh is not a single surface: 2 edges belong to three faces or more",
+        "model.obj: edge between vertices 1 and 2 belongs to 3 faces (on lines 9, 11, 15)",
+        "model.obj: warning: the mesh is open: 1 edge belongs to one face only",
+        "model.obj: open edge between vertices 1 and 7 (face on line 15)"},
+       false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> report;
+    const auto text = tools::import_object(c.obj, "model.obj", report, {c.close_holes});
+    ASSERT_TRUE(text) << c.what << ":\n" << said_of(report);
+    for (const char* part : c.said) EXPECT_NE(said_of(report).find(part), std::string::npos) << c.what << ": " << part << "\n" << said_of(report);
+    auto object = std::make_unique<engine3d::Object3D>();
+    ASSERT_TRUE(engine3d::parse_object(*text, *object).loaded()) << c.what;
+    const tools::ObjectReport checked = tools::inspect_object(*object);
+    EXPECT_TRUE(checked.draws_right()) << c.what;
+    EXPECT_EQ(checked.ships(), c.closed) << c.what;
   }
 }
 
@@ -179,6 +221,112 @@ TEST(ImportImage, MakesTheFileTheIntroOpensForTheSlot) {
     EXPECT_EQ(std::string(bmp.begin(), bmp.begin() + 2), "BM") << c.name;
     EXPECT_EQ(bmp[18] | bmp[19] << 8, c.width) << c.name;  // the header's width, little-endian
     EXPECT_EQ(bmp[28], 8) << c.name;                       // bits per pixel
+  }
+}
+
+// A wide picture, its upper half red and its lower half blue: too tall in proportion for the credits strip.
+std::vector<std::uint8_t> halves_rgba(int w, int h) {
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4, 255);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+      const bool upper = y < h / 2;
+      p[0] = upper ? 220 : 20, p[1] = 20, p[2] = upper ? 20 : 220;
+    }
+  }
+  return rgba;
+}
+
+TEST(ImportImage, FillCoversTheSlotKeepingThePartItsAnchorNames) {
+  struct Case {
+    const char* what;
+    tools::ImageOptions options;
+    const char* said;
+    int red_share, blue_share, black_share;  // percent of the strip below its gold rule
+  };
+  tools::ImageOptions fill_top, fill_bottom, fill_centre;
+  fill_top.scale = fill_bottom.scale = fill_centre.scale = tools::PictureScale::fill;
+  fill_top.anchor = *tools::picture_anchor_named("top");
+  fill_bottom.anchor = *tools::picture_anchor_named("bottom left");
+  const Case cases[] = {
+      {"fitted", {}, "690x390 scaled down to 69x39 (nothing cropped), centred on black", 5, 5, 80},
+      {"filled from the top", fill_top, "690x390 scaled down to 400x226 and cropped to 400x39 from (0, 0)", 100, 0, 0},
+      {"filled from the bottom", fill_bottom, "cropped to 400x39 from (0, 187)", 0, 100, 0},
+      {"filled from the centre", fill_centre, "cropped to 400x39 from (0, 94)", 50, 50, 0},
+  };
+  for (const Case& c : cases) {
+    std::string failure;
+    const auto imported = tools::import_image(png_of(690, 390, halves_rgba(690, 390)), "wide.png",
+                                              tools::ImageSlot::credits, tools::assets::CreditsDesign{}.gold, failure,
+                                              c.options);
+    ASSERT_TRUE(imported) << c.what << ": " << failure;
+    EXPECT_NE(imported->summary.find(c.said), std::string::npos) << c.what << ": " << imported->summary;
+    int red = 0, blue = 0, black = 0, all = 0;
+    for (int y = 1; y < 40; ++y) {
+      for (int x = 0; x < 400; ++x, ++all) {
+        const tools::Rgb888 p = imported->picture.palette[imported->picture.at(x, y)];
+        red += p.r > 150 && p.b < 100;
+        blue += p.b > 150 && p.r < 100;
+        black += p.r + p.g + p.b == 0;
+      }
+    }
+    EXPECT_NEAR(red * 100.0 / all, c.red_share, 5) << c.what;
+    EXPECT_NEAR(blue * 100.0 / all, c.blue_share, 5) << c.what;
+    EXPECT_GE(black * 100.0 / all, c.black_share) << c.what;
+  }
+}
+
+// How many different palette colours the pixels of a region use.
+std::size_t colours_in(const tools::IndexedImage& picture, int left, int top, int right, int bottom) {
+  std::vector<bool> seen(256);
+  std::size_t count = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) count += !seen[picture.at(x, y)], seen[picture.at(x, y)] = true;
+  }
+  return count;
+}
+
+// The logo's grain: a flat picture gets it unless it is turned off, a picture of its own texture does not,
+// and the grain stays within a few levels of the picture's colours.
+TEST(ImportImage, AFlatLogoGetsAFineGrainSoTheLightShowsNoRings) {
+  std::vector<std::uint8_t> flat(640 * 480 * 4, 0), noisy(640 * 480 * 4, 0);
+  for (std::size_t i = 0; i < flat.size(); i += 4) {
+    const std::size_t pixel = i / 4;
+    const bool letter = pixel % 640 > 200 && pixel % 640 < 440 && pixel / 640 > 180 && pixel / 640 < 300;
+    flat[i] = flat[i + 1] = flat[i + 2] = letter ? 230 : 0;
+    noisy[i] = noisy[i + 1] = noisy[i + 2] = static_cast<std::uint8_t>((pixel * 2654435761u) >> 24);
+    flat[i + 3] = noisy[i + 3] = 255;
+  }
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> rgba;
+    tools::LogoTexture texture;
+    bool grained;
+  };
+  const Case cases[] = {
+      {"a flat picture", flat, tools::LogoTexture::automatic, true},
+      {"a flat picture with the grain off", flat, tools::LogoTexture::off, false},
+      {"a picture with a texture of its own", noisy, tools::LogoTexture::automatic, false},
+      {"a picture with a texture of its own, grain on", noisy, tools::LogoTexture::on, true},
+  };
+  for (const Case& c : cases) {
+    std::string failure;
+    tools::ImageOptions options;
+    options.texture = c.texture;
+    const auto imported =
+        tools::import_image(png_of(640, 480, c.rgba), "logo.png", tools::ImageSlot::logo, {}, failure, options);
+    ASSERT_TRUE(imported) << c.what << ": " << failure;
+    EXPECT_EQ(imported->summary.find("a fine grain added") != std::string::npos, c.grained) << c.what;
+    if (c.rgba == flat) {
+      // The black ground: one colour as drawn, a few near-black ones with the grain.
+      const std::size_t ground = colours_in(imported->picture, 0, 0, 200, 180);
+      EXPECT_EQ(ground > 1, c.grained) << c.what;
+      for (int y = 0; y < 180; ++y) {
+        for (int x = 0; x < 200; ++x) {
+          EXPECT_LE(brightness(imported->picture.palette[imported->picture.at(x, y)]), 3 * 7) << c.what;
+        }
+      }
+    }
   }
 }
 

@@ -224,6 +224,25 @@ TEST(Kit, AGroupsNameAndLayoutGoIntoItsGroupFileAndItsNfoUnderItsName) {
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "helix-crew\n");
 }
 
+// A model as exported, with a side missing: built with a warning, or closed when the kit asks.
+TEST(Kit, AModelWithAHoleBuildsWithAWarningOrClosedWhenTheKitSaysSo) {
+  const std::string open_box = std::string(cube_obj).substr(0, std::string(cube_obj).rfind("f "));
+  for (const bool close : {false, true}) {
+    test_support::WorkingFolder folder;
+    folder.write("box.obj", open_box);
+    folder.write("kit.toml", std::string("[object]\nfile = \"box.obj\"\nclose_holes = ") + (close ? "true" : "false") + "\n");
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(kit({"build", "kit.toml", "intro"}), tools::exit_ok) << close;
+    const std::string said = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(said.find("warning: the mesh is open: 4 edges belong to one face only") != std::string::npos, !close) << said;
+    EXPECT_EQ(said.find("1 hole closed with 2 triangles") != std::string::npos, close) << said;
+    for (const tools::FileCheck& check : tools::check_folder((folder.path() / "intro").string())) {
+      const bool warned = check.file == "3d-obj.3d" && !close;
+      EXPECT_EQ(check.outcome, warned ? tools::FileOutcome::warns : tools::FileOutcome::as_intended) << check.file;
+    }
+  }
+}
+
 TEST(Kit, TheGroupFileItWritesReadsBackAsTheGroup) {
   shell::GroupFile group;
   group.name = "HELIX CREW";
@@ -256,14 +275,14 @@ TEST(Kit, AMistakeIsOneLineNamingTheKeyAndItsLine) {
   };
   const Case cases[] = {
       {"[logo]\nleterring = \"ACME\"\n", "line 2, logo.leterring: unknown key"},
-      {"# sound\n[sound]\nfile = \"x.xm\"\n", "line 2, sound: unknown key"},
+      {"# sound\n[sound]\nfile = \"x.xm\"\n", "line 2, sound: unknown section"},
       {"[colours]\nscroll_font_top = \"bright\"\n", "line 2, colours.scroll_font_top: must be a whole number"},
       {"[colours]\nscroll_font_top = 16\n", "line 2, colours.scroll_font_top: must be from 1 to 15"},
       {"[colours]\ngold = [\"#102030\",\n  \"#12345\"]\n", "line 3, colours.gold: each colour"},
       {"[colours]\nlogo = [\"#ffffff\", \"#000000\"]\n", "line 2, colours.logo: each colour must be at least as bright"},
       {"[music]\n\nfile = \"missing.xm\"\n", "line 3, music.file: cannot read"},
       {"[music]\nfile = \"junk.xm\"\n", "line 2, music.file: not a module this import reads"},
-      {"[object]\nfile = \"open.obj\"\n", "line 2, object.file: open.obj: the mesh is open"},
+      {"[object]\nfile = \"flat.obj\"\n", "line 2, object.file: flat.obj:4: the face has no area"},
       {"[object]\nfile = \"model.stl\"\n", "line 2, object.file: must name"},
       {"[object]\nfile = \"huge.3d\"\n", "line 2, object.file: huge.3d: the intro shows nothing of it: too large"},
       {"[logo]\nlettering = \"ACME\"\nimage = \"logo.png\"\n", "line 3, logo.image: given with logo.lettering"},
@@ -274,6 +293,10 @@ TEST(Kit, AMistakeIsOneLineNamingTheKeyAndItsLine) {
       {"[nfo]\ntext = '''\nfine\nstar \xE2\x98\x85\n'''\n", "line 2, nfo.text: line 2 of the text, column 6"},
       {"[nfo]\ntext = \"a\"\nfile = \"b.txt\"\n", "line 3, nfo.file: given with nfo.text"},
       {"logo = 3\n", "line 1, logo: must be a table"},
+      {"[logo]\nplacement = \"fill\"\n", "line 2, logo.placement: says how logo.image takes its slot, and there is no"},
+      {"[credits]\nimage = \"junk.xm\"\nplacement = \"stretch\"\n", "line 3, credits.placement: must be \"fit\""},
+      {"[banner]\nimage = \"junk.xm\"\nanchor = \"middle\"\n", "line 3, banner.anchor: must be centre, top"},
+      {"[logo]\ntexture = true\n", "line 2, logo.texture: must be text in quotes"},
       {"[group]\nname = \"ACME~\"\n", "line 2, group.name: holds '~' at column 5, which the NFO screen's font"},
       {"[group]\nname = \"THE VERY LONG NAME OF A GROUP\"\n", "line 2, group.name: is 29 characters long"},
       {"[group]\nname = \"HELIX CREW\"\n", "line 2, group.name: makes the NFO screen's line \"This release is NOT"},
@@ -295,7 +318,7 @@ TEST(Kit, AMistakeIsOneLineNamingTheKeyAndItsLine) {
   for (const Case& c : cases) {
     test_support::WorkingFolder folder;
     folder.write("junk.xm", std::string("not a module at all"));
-    folder.write("open.obj", std::string("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"));
+    folder.write("flat.obj", std::string("v 0 0 0\nv 1 0 0\nv 2 0 0\nf 1 2 3\n"));
     folder.write("huge.3d", test_support::moved_object_text(knot, 10));
     folder.write("kit.toml", std::string(c.kit));
     ::testing::internal::CaptureStderr();

@@ -276,10 +276,19 @@ TEST(ImportObjModel, NamesDoubtfulFacesWithTheirLines) {
        "model.obj: 12 of 12 faces turned so that their normals point into the object; closed, checked: ok\n"},
       {"a side written in crossing order", cube_corners + "f 1 4 3 2\nf 5 6 7 8\nf 1 6 2 5\nf 2 3 7 6\nf 3 4 8 7\n"
                                                           "f 4 1 5 8\n",
-       false,
+       true,
        "model.obj:11: warning: the face's edges cross or touch; cut as a fan from its first corner\n"
-       "model.obj: the mesh is open: 3 edges belong to one face only, and the intro would show the holes\n"
-       "model.obj: the mesh is not a single surface: 1 edges belong to three faces or more\n"},
+       "model.obj: warning: the mesh is open: 3 edges belong to one face only, and the intro shows the holes "
+       "(--close-holes, or close_holes = true in the kit's [object], closes the simple ones)\n"
+       "model.obj: open edge between vertices 1 and 6 (face on line 11)\n"
+       "model.obj: open edge between vertices 2 and 5 (face on line 11)\n"
+       "model.obj: open edge between vertices 5 and 6 (face on line 10)\n"
+       "model.obj: warning: the mesh is not a single surface: 1 edge belongs to three faces or more\n"
+       "model.obj: edge between vertices 1 and 2 belongs to 3 faces (on lines 9, 11)\n"
+       "model.obj: 6 polygons cut into 12 triangles over 8 vertices; centred and scaled by 115.5 to a diagonal "
+       "of 200 units\n"
+       "model.obj: 11 of 12 faces turned so that their normals point into the object; checked: ok, with the "
+       "warnings above\n"},
       {"a corner repeated in a side", cube_corners + "f 1 4 4 3 2 2\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\n"
                                                      "f 3 4 8 7\nf 4 1 5 8\n",
        true,
@@ -303,7 +312,7 @@ TEST(ImportObjModel, ShowsAFewDoubtfulFacesAndCountsTheRest) {
   std::string obj = cube_corners + outward_sides;
   for (int k = 0; k < 12; ++k) obj += "f 1 3 2 4\n";
   std::vector<std::string> report;
-  EXPECT_FALSE(tools::import_object(obj, "model.obj", report));
+  tools::import_object(obj, "model.obj", report);
   ASSERT_GE(report.size(), 6u);
   EXPECT_EQ(report[0], "model.obj:15: warning: the face's edges cross or touch; cut as a fan from its first corner");
   EXPECT_EQ(report[4], "model.obj:19: warning: the face's edges cross or touch; cut as a fan from its first corner");

@@ -241,8 +241,11 @@ TEST(PictureCheck, PassesSoundPictures) {
 TEST(PictureCheck, PalettePictureImportsTheSameEveryTime) {
   const Bytes file = png_bytes(palette_picture());
   std::string failure;
-  const auto first = tools::import_image(file, "p", tools::ImageSlot::logo, {}, failure);
-  const auto second = tools::import_image(file, "p", tools::ImageSlot::logo, {}, failure);
+  // Without the logo's grain, which would add its few levels to these flat colours.
+  tools::ImageOptions as_drawn;
+  as_drawn.texture = tools::LogoTexture::off;
+  const auto first = tools::import_image(file, "p", tools::ImageSlot::logo, {}, failure, as_drawn);
+  const auto second = tools::import_image(file, "p", tools::ImageSlot::logo, {}, failure, as_drawn);
   ASSERT_TRUE(first && second) << failure;
   EXPECT_EQ(tools::encode_bmp8(first->picture), tools::encode_bmp8(second->picture));
   for (std::uint8_t index : first->picture.pixels) {

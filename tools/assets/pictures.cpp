@@ -8,6 +8,7 @@
 #include "tools/assets/glyph_raster.h"
 #include "tools/assets/height_field.h"
 #include "tools/cli/message_text.h"
+#include "tools/nfo/code_page_437.h"
 
 namespace tools::assets {
 namespace {
@@ -87,6 +88,18 @@ std::optional<HeightField> centred_text(const LetteringStyle& style, const std::
   return from_coverage(raster.render(text, fitted->width, fitted->height, left, fitted->baseline, fitted->spacing));
 }
 
+// The character the lettering's font lacks, where it is in the text, and what the font has.
+std::string missing_glyph_words(const std::string& text, char32_t missing) {
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(missing));
+  std::string where;
+  if (const auto characters = decode_utf8(text)) {
+    where = " at column " + std::to_string(characters->find(missing) + 1);
+  }
+  return "the lettering's font has no glyph for " + quoted_for_message(encode_utf8(missing)) + " (" + code + ")" +
+         where + "; it has " + lettering_characters;
+}
+
 // Why the text cannot be lettered in the style: a character the font cannot draw, or too long to fit even
 // at the smallest size; empty when it is fine (also when the font cannot be read: making the picture
 // says so).
@@ -101,11 +114,7 @@ std::string lettering_problem(const LetteringStyle& style, const std::string& te
   }
   const GlyphRaster raster(dejavu_font(style.font), style.pixel_height);
   if (!raster.ok()) return {};
-  if (const auto missing = raster.missing_glyph(text)) {
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(*missing));
-    return std::string("the lettering's font has no glyph for ") + code;
-  }
+  if (const auto missing = raster.missing_glyph(text)) return missing_glyph_words(text, *missing);
   if (fitted_style(style, text)) return {};
   return quoted_for_message(text) + " does not fit the " + std::to_string(style.width) + "-pixel picture even at " +
          std::to_string(static_cast<int>(smallest_share * 100)) + "% of the lettering's size; shorten it";

@@ -41,6 +41,11 @@ struct CreditsDesign {
   std::vector<Rgb888> gold = {{40, 24, 6}, {150, 90, 20}, {235, 160, 60}};
 };
 
+// What the lettering's fonts (DejaVu Sans Bold and Sans Mono Bold) have glyphs for, in words.
+inline constexpr const char* lettering_characters =
+    "Latin letters with their accents, Greek, Cyrillic, digits, punctuation and many symbols, but no Chinese, "
+    "Japanese or Korean and no emoji";
+
 // Why the text cannot be lettered on a picture `width` pixels wide (it is wider, or a font has no glyph
 // for a character), or empty.
 std::string logo_lettering_problem(const std::string& text, bool tagline);

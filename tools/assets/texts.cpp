@@ -1,6 +1,7 @@
 // The scroll script and the NFO.
 #include "tools/assets/texts.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "base/font_characters.h"
@@ -74,7 +75,10 @@ bool continues_utf8_character(char c) { return (static_cast<unsigned char>(c) & 
 std::string missing_glyph_words(const std::string& text, std::size_t at, std::size_t column) {
   const std::string where = " at column " + std::to_string(column);
   const auto byte = static_cast<unsigned char>(text[at]);
-  if (byte > ' ' && byte <= '~') return std::string("holds '") + text[at] + "'" + where + ", which the scroll font has no glyph for";
+  if (byte > ' ' && byte <= '~') {
+    return std::string("holds '") + text[at] + "'" + where + ", which the scroll font has no glyph for; it has " +
+           scroll_font_characters();
+  }
   std::size_t end = at + 1;
   while (end < text.size() && continues_utf8_character(text[end])) ++end;
   const auto decoded = decode_utf8(std::string_view(text).substr(at, end - at));
@@ -88,10 +92,21 @@ std::string missing_glyph_words(const std::string& text, std::size_t at, std::si
   const std::string shown = character == '\t' ? "a tab" : character < ' ' || character == 0x7F
                                                          ? "a control character"
                                                          : quoted_for_message(text.substr(at, end - at));
-  return "holds " + shown + " (" + code + ")" + where + "; the scroll font has plain ASCII characters only";
+  return "holds " + shown + " (" + code + ")" + where + "; the scroll font has " + scroll_font_characters() + " only";
 }
 
 }  // namespace
+
+std::string scroll_font_characters() {
+  std::string marks;
+  for (const char* row : base::large_font_rows) {
+    for (const char* c = row; *c; ++c) {
+      if (std::isalnum(static_cast<unsigned char>(*c)) || *c == ' ') continue;
+      marks += std::string(marks.empty() ? "" : " ") + *c;
+    }
+  }
+  return "letters, digits, spaces and " + marks;
+}
 
 std::string default_greetings() {
   return "zarn greets all sceners who still draw their pixels by hand ... hello to the trackers, "

@@ -16,6 +16,9 @@ std::string default_credits();
 std::string make_script(const std::string& greetings = default_greetings(),
                         const std::string& credits = default_credits());
 
+// What the scroll font draws, in words: "letters, digits, spaces and . , : ' - + * ? ! / ( )".
+std::string scroll_font_characters();
+
 // Why a scroll line cannot go into the script as it is (a character the scroll font lacks, a line break,
 // a marker of the script's own, too long), or empty.
 std::string scroll_text_problem(const std::string& text);

@@ -24,4 +24,8 @@ std::string shell_quoted(std::string_view word);
 // Names one after another, ", " between them: "HELIX-CREW.NFO, ZARN.NFO".
 std::string joined(const std::vector<std::string>& names);
 
+// The names of `names` nearest to `word`, when they are a slip or two away (a letter left out, added,
+// changed, or two swapped; letter case aside): what "did you mean" offers. Empty when none is that near.
+std::vector<std::string> nearest_names(std::string_view word, const std::vector<std::string>& names);
+
 }  // namespace tools

@@ -36,18 +36,34 @@ const std::uint8_t* pixel_at(const RgbaPixels& picture, int x, int y) {
   return picture.pixels.get() + (static_cast<std::size_t>(y) * picture.width + x) * 4;
 }
 
-// Where the picture lands in the slot: scaled to fit its area whole, kept in proportion, centred.
+// Where the picture lands in the slot: the part of the slot it covers (left, top, width, height), the
+// size it is scaled to, and where in the scaled picture that part starts (beyond 0 when cropped).
 struct Placement {
   int left, top, width, height;
+  int scaled_width, scaled_height;
+  int crop_x, crop_y;
 };
 
+// Scaled to fit the slot's area whole, kept in proportion, centred.
 Placement fit(const RgbaPixels& picture, const SlotLayout& slot) {
   const int area_height = slot.height - slot.area_top;
   const double scale = std::min(static_cast<double>(slot.width) / picture.width,
                                 static_cast<double>(area_height) / picture.height);
   const int w = std::clamp(static_cast<int>(std::lround(picture.width * scale)), 1, slot.width);
   const int h = std::clamp(static_cast<int>(std::lround(picture.height * scale)), 1, area_height);
-  return {(slot.width - w) / 2, slot.area_top + (area_height - h) / 2, w, h};
+  return {(slot.width - w) / 2, slot.area_top + (area_height - h) / 2, w, h, w, h, 0, 0};
+}
+
+// Scaled to cover the slot's area, kept in proportion; the part the anchor names is kept.
+Placement fill(const RgbaPixels& picture, const SlotLayout& slot, PictureAnchor anchor) {
+  const int area_height = slot.height - slot.area_top;
+  const double scale = std::max(static_cast<double>(slot.width) / picture.width,
+                                static_cast<double>(area_height) / picture.height);
+  const int w = std::max(static_cast<int>(std::lround(picture.width * scale)), slot.width);
+  const int h = std::max(static_cast<int>(std::lround(picture.height * scale)), area_height);
+  const int crop_x = static_cast<int>(std::lround((w - slot.width) * anchor.x));
+  const int crop_y = static_cast<int>(std::lround((h - area_height) * anchor.y));
+  return {0, slot.area_top, slot.width, area_height, w, h, crop_x, crop_y};
 }
 
 // One pixel of the fitted picture: its colour over black and its opacity.
@@ -91,10 +107,47 @@ std::vector<Sample> fitted_samples(const RgbaPixels& picture, const SlotLayout& 
   for (int y = 0; y < at.height; ++y) {
     for (int x = 0; x < at.width; ++x) {
       samples[static_cast<std::size_t>(at.top + y) * slot.width + at.left + x] =
-          area_sample(picture, x, y, at.width, at.height);
+          area_sample(picture, at.crop_x + x, at.crop_y + y, at.scaled_width, at.scaled_height);
     }
   }
   return samples;
+}
+
+// Whether half of the picture or more lies in even areas: pixels the same colour as their right and
+// lower neighbours, as a plain background or flat lettering is.
+bool is_flat(const std::vector<Sample>& samples, int width) {
+  const int height = static_cast<int>(samples.size()) / width;
+  std::size_t even = 0;
+  for (int y = 0; y + 1 < height; ++y) {
+    for (int x = 0; x + 1 < width; ++x) {
+      const Rgb888 c = samples[static_cast<std::size_t>(y) * width + x].colour;
+      even += c == samples[static_cast<std::size_t>(y) * width + x + 1].colour &&
+              c == samples[static_cast<std::size_t>(y + 1) * width + x].colour;
+    }
+  }
+  return even * 2 >= static_cast<std::size_t>(width - 1) * (height - 1);
+}
+
+// The grain's strength: up to this many levels more on each of red, green and blue, so up to 18 levels
+// of relief, enough to move each light lookup by a few pixels and scatter the light's steps, faint in
+// the picture itself.
+constexpr int texture_levels = 6;
+
+// A fixed pattern of small values 0..texture_levels per pixel, the same on every run.
+int grain_at(int x, int y) {
+  std::uint32_t h = static_cast<std::uint32_t>(x) * 0x9E3779B1u ^ static_cast<std::uint32_t>(y) * 0x85EBCA77u;
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 12;
+  return static_cast<int>(h % (texture_levels + 1));
+}
+
+void add_texture(std::vector<Sample>& samples, int width) {
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const int grain = grain_at(static_cast<int>(i % width), static_cast<int>(i / width));
+    Rgb888& c = samples[i].colour;
+    c = {to_byte(c.r + grain), to_byte(c.g + grain), to_byte(c.b + grain)};
+  }
 }
 
 bool has_transparency(const RgbaPixels& picture) {
@@ -163,13 +216,17 @@ std::size_t quantise_into(IndexedImage& image, ImageSlot slot, const std::vector
 
 std::string placement_words(const RgbaPixels& picture, const SlotLayout& slot, const Placement& at) {
   std::string words = std::to_string(picture.width) + "x" + std::to_string(picture.height);
-  if (at.width == picture.width && at.height == picture.height) {
+  if (at.scaled_width == picture.width && at.scaled_height == picture.height) {
     words += " kept at its size";
   } else {
-    words += at.width > picture.width || at.height > picture.height ? " scaled up to " : " scaled down to ";
-    words += std::to_string(at.width) + "x" + std::to_string(at.height);
+    words += at.scaled_width > picture.width || at.scaled_height > picture.height ? " scaled up to "
+                                                                                   : " scaled down to ";
+    words += std::to_string(at.scaled_width) + "x" + std::to_string(at.scaled_height);
   }
-  words += " (nothing cropped), ";
+  const bool cropped = at.scaled_width > at.width || at.scaled_height > at.height;
+  words += cropped ? " and cropped to " + std::to_string(at.width) + "x" + std::to_string(at.height) + " from (" +
+                         std::to_string(at.crop_x) + ", " + std::to_string(at.crop_y) + "), "
+                   : " (nothing cropped), ";
   const bool fills = at.width == slot.width && at.height == slot.height - slot.area_top;
   words += fills ? "filling the " : "centred on black in the ";
   return words + std::to_string(slot.width) + "x" + std::to_string(slot.height) + " " + slot.name;
@@ -196,8 +253,21 @@ std::optional<ImageSlot> image_slot_named(std::string_view name) {
 
 const char* image_slot_file_name(ImageSlot slot) { return layout_of(slot).file_name; }
 
+std::optional<PictureAnchor> picture_anchor_named(std::string_view name) {
+  static const std::pair<const char*, PictureAnchor> anchors[] = {
+      {"centre", {0.5, 0.5}},   {"top", {0.5, 0}},      {"bottom", {0.5, 1}},
+      {"left", {0, 0.5}},       {"right", {1, 0.5}},    {"top left", {0, 0}},
+      {"top right", {1, 0}},    {"bottom left", {0, 1}}, {"bottom right", {1, 1}},
+  };
+  for (const auto& [anchor_name, anchor] : anchors) {
+    if (name == anchor_name) return anchor;
+  }
+  return std::nullopt;
+}
+
 std::optional<ImportedImage> import_image(const std::vector<std::uint8_t>& file, const std::string& name,
-                                          ImageSlot slot, const std::vector<Rgb888>& gold, std::string& failure) {
+                                          ImageSlot slot, const std::vector<Rgb888>& gold, std::string& failure,
+                                          const ImageOptions& options) {
   if (!picture_format(file)) {
     failure = name + " is not a PNG or JPEG file";
     return std::nullopt;
@@ -214,14 +284,20 @@ std::optional<ImportedImage> import_image(const std::vector<std::uint8_t>& file,
   }
   const RgbaPixels& picture = *decoded;
   const SlotLayout& layout = layout_of(slot);
-  const Placement at = fit(picture, layout);
+  const Placement at = options.scale == PictureScale::fill ? fill(picture, layout, options.anchor) : fit(picture, layout);
   ImportedImage out{IndexedImage(layout.width, layout.height), {}};
-  const std::size_t colours = quantise_into(out.picture, slot, fitted_samples(picture, layout, at), layout.area_top);
+  std::vector<Sample> samples = fitted_samples(picture, layout, at);
+  const bool textured = slot == ImageSlot::logo &&
+                        (options.texture == LogoTexture::on ||
+                         (options.texture == LogoTexture::automatic && is_flat(samples, layout.width)));
+  if (textured) add_texture(samples, layout.width);
+  const std::size_t colours = quantise_into(out.picture, slot, samples, layout.area_top);
   if (slot == ImageSlot::credits) assets::draw_gold_rule(out.picture, gold);
   out.summary = name + ": " + picture_format(file) + " " + placement_words(picture, layout, at) + "; ";
   if (has_transparency(picture)) {
     out.summary += slot == ImageSlot::blob ? "alpha kept as transparency; " : "alpha over black; ";
   }
+  if (textured) out.summary += "a fine grain added so that the light shows no rings on its even areas; ";
   out.summary += quantise_words(slot, colours, palette_layout(slot));
   return out;
 }

@@ -172,13 +172,18 @@ FileCheck check_object() {
   }
   const std::string reader = "object: " + std::to_string(object->vertex_count()) + " vertices, " +
                              std::to_string(object->face_count()) + " faces";
-  const std::string flaws = flaws_text(inspect_object(*object));
-  if (!flaws.empty()) {
+  const ObjectReport report = inspect_object(*object);
+  const std::string flaws = flaws_text(report);
+  if (!report.draws_right()) {
     return row(engine3d::object_file_name, reader + "; " + flaws,
-               "draws both objects with holes or faces missing (zarn-tool obj check says where)", FileOutcome::falls_back);
+               "draws both objects with faces missing (zarn-tool obj check says where)", FileOutcome::falls_back);
   }
   const ObjectView view = view_of(*object);
   if (!view.seen) return row(engine3d::object_file_name, reader, view.verdict, FileOutcome::falls_back);
+  if (!report.is_surface()) {
+    return row(engine3d::object_file_name, reader + "; " + flaws,
+               "draws both objects, showing their holes (zarn-tool obj check says where)", FileOutcome::warns);
+  }
   return row(engine3d::object_file_name, reader + ", closed, faces inward", "draws both objects",
              FileOutcome::as_intended);
 }
@@ -254,6 +259,7 @@ FileCheck check_nfo(const shell::GroupFile& group) {
 const char* outcome_mark(FileOutcome outcome) {
   switch (outcome) {
     case FileOutcome::as_intended: return "ok";
+    case FileOutcome::warns: return "WARN";
     case FileOutcome::falls_back: return "FLAW";
     case FileOutcome::ends: return "ENDS";
   }
@@ -306,9 +312,14 @@ int check(const std::string& dir) {
   print_table(checks);
   std::printf("what the intro says:\n");
   for (const std::string& line : intro_words(dir)) std::printf("  %s\n", line.c_str());
-  const bool intended = std::all_of(checks.begin(), checks.end(),
-                                    [](const FileCheck& c) { return c.outcome == FileOutcome::as_intended; });
-  std::printf("%s\n", intended ? "the intro runs as intended" : "the intro would not run as intended");
+  const auto runs = [](const FileCheck& c) {
+    return c.outcome == FileOutcome::as_intended || c.outcome == FileOutcome::warns;
+  };
+  const bool intended = std::all_of(checks.begin(), checks.end(), runs);
+  const bool warned = std::any_of(checks.begin(), checks.end(), [](const FileCheck& c) { return c.outcome == FileOutcome::warns; });
+  std::printf("%s\n", !intended ? "the intro would not run as intended"
+                      : warned  ? "the intro runs as intended, with the warnings above"
+                                : "the intro runs as intended");
   return intended ? exit_ok : exit_failure;
 }
 

@@ -12,6 +12,7 @@ namespace tools {
 // How a file leaves the intro.
 enum class FileOutcome {
   as_intended,  // read and used as the group means it
+  warns,        // the intro runs with it, showing something the group may not mean (an open mesh's holes)
   falls_back,   // the intro runs, but without the file or with part of it (a flaw)
   ends,         // the intro shows a message box, or its NFO check fails, and it ends
 };

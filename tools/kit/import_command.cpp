@@ -23,7 +23,19 @@ struct ImageRequest {
   std::string in;
   std::string slot;
   std::string out;
+  bool fill = false;
+  std::string anchor = "centre";
+  std::string texture = "auto";
 };
+
+ImageOptions image_options(const ImageRequest& request) {
+  ImageOptions options;
+  options.scale = request.fill ? PictureScale::fill : PictureScale::fit;
+  options.anchor = *picture_anchor_named(request.anchor);
+  options.texture = request.texture == "on" ? LogoTexture::on : request.texture == "off" ? LogoTexture::off
+                                                                                          : LogoTexture::automatic;
+  return options;
+}
 
 int fail(const char* command, const std::string& why) {
   std::fprintf(stderr, "zarn-tool import %s: %s\n", command, why.c_str());
@@ -38,7 +50,7 @@ int image(const ImageRequest& request) {
   const auto file = read_input_file(request.in, picture_input, failure);
   if (!file) return fail("image", failure);
   const auto imported = import_picture_file(*file, cut_for_message(request.in), *image_slot_named(request.slot),
-                                            assets::CreditsDesign{}.gold, failure);
+                                            assets::CreditsDesign{}.gold, failure, image_options(request));
   if (!imported) return fail("image", failure);
   if (!write_file_bytes(request.out, imported->file.bytes, failure)) return fail("image", failure);
   std::fprintf(report_stream(request.out), "%s\n%s: %dx%d, 8 bits\n", imported->summary.c_str(), request.out.c_str(),
@@ -49,6 +61,7 @@ int image(const ImageRequest& request) {
 struct ObjectRequest {
   std::string in;
   std::string out;
+  ObjectImportOptions options;
 };
 
 int object(const ObjectRequest& request) {
@@ -56,7 +69,8 @@ int object(const ObjectRequest& request) {
   const auto file = read_input_file(request.in, obj_model_input, failure);
   if (!file) return fail("object", failure);
   std::vector<std::string> report;
-  const auto made = import_object_file(std::string(file->begin(), file->end()), cut_for_message(request.in), report);
+  const auto made = import_object_file(std::string(file->begin(), file->end()), cut_for_message(request.in), report,
+                                        request.options);
   if (!made) {
     for (const std::string& line : report) fail("object", line);
     return fail("object", request.out + " not written");
@@ -96,6 +110,19 @@ void define_image(CLI::App& import, CommandRun& run) {
       ->type_name("SLOT")
       ->check(CLI::IsMember({"logo", "banner", "credits", "blob"}));
   command->add_option("OUT.bmp", request->out, "the bitmap to write")->required();
+  command->add_flag("--fill", request->fill,
+                    "scales the picture to cover the slot and crops the rest (default: fitted whole, on black)");
+  command->add_option("--anchor", request->anchor,
+                      std::string("the part kept when filling: ") + picture_anchor_names + " (default centre)")
+      ->type_name("WHERE")
+      ->check([](const std::string& name) {
+        return picture_anchor_named(name) ? std::string() : std::string("must be ") + picture_anchor_names;
+      });
+  command->add_option("--texture", request->texture,
+                      "the logo's fine grain, which keeps the light from showing rings on even areas: auto (for a "
+                      "flat picture), on or off")
+      ->type_name("auto|on|off")
+      ->check(CLI::IsMember({"auto", "on", "off"}));
   run_on_request(*command, run, request, image);
 }
 
@@ -105,6 +132,8 @@ void define_object(CLI::App& import, CommandRun& run) {
   auto request = std::make_shared<ObjectRequest>();
   command->add_option("IN.obj", request->in, "the OBJ model")->required();
   command->add_option("OUT.3d", request->out, "the object file to write")->required();
+  command->add_flag("--close-holes", request->options.close_holes,
+                    "fills each hole whose outline is one simple loop with triangles");
   run_on_request(*command, run, request, object);
 }
 

@@ -8,8 +8,8 @@ namespace tools {
 
 std::optional<ImportedPicture> import_picture_file(const std::vector<std::uint8_t>& file, const std::string& name,
                                                    ImageSlot slot, const std::vector<Rgb888>& gold,
-                                                   std::string& failure) {
-  const auto imported = import_image(file, name, slot, gold, failure);
+                                                   std::string& failure, const ImageOptions& options) {
+  const auto imported = import_image(file, name, slot, gold, failure, options);
   if (!imported) return std::nullopt;
   return ImportedPicture{{image_slot_file_name(slot), encode_bmp8(imported->picture)},
                          imported->picture.width,
@@ -18,8 +18,8 @@ std::optional<ImportedPicture> import_picture_file(const std::vector<std::uint8_
 }
 
 std::optional<NamedFile> import_object_file(const std::string& obj_text, const std::string& name,
-                                            std::vector<std::string>& report) {
-  const auto text = import_object(obj_text, name, report);
+                                            std::vector<std::string>& report, const ObjectImportOptions& options) {
+  const auto text = import_object(obj_text, name, report, options);
   if (!text) return std::nullopt;
   return NamedFile{base::object_file_name, {text->begin(), text->end()}};
 }

@@ -9,6 +9,7 @@
 
 #include "tools/files/file_set.h"
 #include "tools/image/image_import.h"
+#include "tools/object/object_import.h"
 
 namespace tools {
 
@@ -23,10 +24,10 @@ struct ImportedPicture {
 // with `gold` as the credits strip's rule. Nothing when it cannot be made: `failure` says why.
 std::optional<ImportedPicture> import_picture_file(const std::vector<std::uint8_t>& file, const std::string& name,
                                                    ImageSlot slot, const std::vector<Rgb888>& gold,
-                                                   std::string& failure);
+                                                   std::string& failure, const ImageOptions& options = {});
 
 // The object file from an OBJ model's text, made as import_object makes it; `report` as there.
 std::optional<NamedFile> import_object_file(const std::string& obj_text, const std::string& name,
-                                            std::vector<std::string>& report);
+                                            std::vector<std::string>& report, const ObjectImportOptions& options = {});
 
 }  // namespace tools

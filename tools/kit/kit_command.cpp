@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tools/assets/asset_set.h"
 #include "tools/cli/command_line.h"
@@ -66,10 +67,12 @@ std::string output_problem(const fs::path& out, const Kit& kit) {
 }
 
 int build_kit(const BuildRequest& request) {
-  KitProblem problem;
-  const auto kit = read_kit(request.kit, stdout, problem);
+  std::vector<KitProblem> problems;
+  const auto kit = read_kit(request.kit, stdout, problems);
   if (!kit) {
-    std::fprintf(stderr, "zarn-tool kit build: %s\n", problem_line(request.kit, problem).c_str());
+    for (const KitProblem& problem : problems) {
+      std::fprintf(stderr, "zarn-tool kit build: %s\n", problem_line(request.kit, problem).c_str());
+    }
     return exit_usage;
   }
   if (const std::string problem = output_problem(request.out, *kit); !problem.empty()) {

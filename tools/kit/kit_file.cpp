@@ -15,11 +15,13 @@
 #include "engine3d/object_loader.h"
 #include "shell/group_file.h"
 #include "shell/nfo_check.h"
-#include "tools/nfo/code_page_437.h"
 #include "tools/cli/message_text.h"
 #include "tools/files/input_file.h"
 #include "tools/image/image_import.h"
+#include "tools/kit/kit_keys.h"
+#include "tools/kit/kit_syntax.h"
 #include "tools/module/module_to_xm.h"
+#include "tools/nfo/nfo_text.h"
 #include "tools/object/object_import.h"
 #include "tools/object/object_report.h"
 #include "tools/object/object_view.h"
@@ -30,69 +32,16 @@ namespace {
 namespace fs = std::filesystem;
 using assets::AssetRecipe;
 
-// What a key holds: text, a file's path (relative to the kit), a list of colours, a shade 1..15, a whole
-// number or a switch.
-enum class Kind { text, path, colours, shade, number, switch_ };
-
-struct KnownKey {
-  const char* section;
-  const char* name;
-  Kind kind;
-};
-
-// Every key a kit may hold. Anything else is a mistake the group wants to hear about (a misspelt key
-// would otherwise leave the default in place without a word).
-constexpr KnownKey known_keys[] = {
-    {"group", "name", Kind::text},            {"group", "file_name", Kind::text},
-    {"group", "window", Kind::switch_},       {"nfo_screen", "checking", Kind::text},
-    {"nfo_screen", "missing", Kind::text},    {"nfo_screen", "missing_release", Kind::text},
-    {"nfo_screen", "missing_key", Kind::text}, {"nfo_screen", "passed", Kind::text},
-    {"nfo_screen", "passed_release", Kind::text}, {"nfo_screen", "passed_key", Kind::text},
-    {"nfo_screen", "failed", Kind::text},     {"nfo_screen", "failed_release", Kind::text},
-    {"nfo_screen", "failed_key", Kind::text}, {"layout", "objects_x", Kind::number},
-    {"layout", "objects_y", Kind::number},    {"layout", "objects_size", Kind::number},
-    {"layout", "objects_turn", Kind::number}, {"layout", "top_scroll_colours", Kind::colours},
-    {"layout", "bottom_scroll_colours", Kind::colours}, {"layout", "top_scroll_speed", Kind::number},
-    {"layout", "bottom_scroll_speed", Kind::number}, {"layout", "particles", Kind::switch_},
-    {"layout", "blobs", Kind::switch_},       {"music", "credit", Kind::text},
-    {"music", "licence", Kind::text},
-    {"logo", "lettering", Kind::text},        {"logo", "tagline", Kind::text},
-    {"logo", "image", Kind::path},            {"banner", "lettering", Kind::text},
-    {"banner", "subtitle", Kind::text},       {"banner", "image", Kind::path},
-    {"credits", "text", Kind::text},          {"credits", "image", Kind::path},
-    {"blob", "image", Kind::path},            {"colours", "logo", Kind::colours},
-    {"colours", "chrome", Kind::colours},     {"colours", "credits", Kind::colours},
-    {"colours", "gold", Kind::colours},       {"colours", "scroll_font_top", Kind::shade},
-    {"colours", "scroll_font_foot", Kind::shade}, {"scroll", "greetings", Kind::text},
-    {"scroll", "credits", Kind::text},        {"nfo", "text", Kind::text},
-    {"nfo", "file", Kind::path},              {"music", "file", Kind::path},
-    {"object", "file", Kind::path},
-};
-
 constexpr std::size_t max_colour_stops = 16;
-// The TOML parser's own account of a syntax error, as much of it as a message shows.
-constexpr std::size_t toml_error_most_characters = 160;
 
-const char* kind_words(Kind kind) {
+bool holds_kind(const toml::node& node, KeyKind kind) {
   switch (kind) {
-    case Kind::text: return "text in quotes";
-    case Kind::path: return "a file name in quotes";
-    case Kind::colours: return "a list of colours such as [\"#141e5a\", \"#ffffff\"]";
-    case Kind::shade: return "a whole number from 1 to 15";
-    case Kind::number: return "a whole number";
-    case Kind::switch_: return "true or false";
-  }
-  return "";
-}
-
-bool holds_kind(const toml::node& node, Kind kind) {
-  switch (kind) {
-    case Kind::text:
-    case Kind::path: return node.is_string();
-    case Kind::colours: return node.is_array();
-    case Kind::shade:
-    case Kind::number: return node.is_integer();
-    case Kind::switch_: return node.is_boolean();
+    case KeyKind::text:
+    case KeyKind::path: return node.is_string();
+    case KeyKind::colours: return node.is_array();
+    case KeyKind::shade:
+    case KeyKind::number: return node.is_integer();
+    case KeyKind::switch_: return node.is_boolean();
   }
   return false;
 }
@@ -119,6 +68,55 @@ void say(std::FILE* progress, const std::string& line) {
 bool lies_within(const fs::path& path, const fs::path& folder) {
   const fs::path relative = path.lexically_relative(folder);
   return !relative.empty() && *relative.begin() != "..";
+}
+
+// Whether a kit's file name is absolute on any system: from a root, or from a Windows drive ("C:").
+bool is_absolute_name(const std::string& name) {
+  const bool drive = name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':';
+  return drive || fs::path(with_forward_slashes(name)).has_root_path();
+}
+
+// The escapes TOML reads into control characters between double quotes, as the kit's author typed them.
+struct Escape {
+  char control;
+  const char* typed;
+  const char* name;
+};
+constexpr Escape escapes[] = {{'\t', "\\t", "a tab"},
+                              {'\n', "\\n", "a line break"},
+                              {'\r', "\\r", "a carriage return"},
+                              {'\b', "\\b", "a backspace"},
+                              {'\f', "\\f", "a form feed"}};
+
+const Escape* escape_of(char c) {
+  const auto found =
+      std::find_if(std::begin(escapes), std::end(escapes), [&](const Escape& escape) { return escape.control == c; });
+  return found == std::end(escapes) ? nullptr : found;
+}
+
+std::string typed_form(char c) {
+  if (const Escape* escape = escape_of(c)) return escape->typed;
+  char code[8];
+  std::snprintf(code, sizeof code, "\\u%04X", static_cast<unsigned char>(c));
+  return code;
+}
+
+bool is_control(char c) { return static_cast<unsigned char>(c) < ' ' || c == 0x7F; }
+
+// Why a file name holds a control character, or empty: no file name has one, but between double quotes
+// TOML reads a backslash and the letter after it as one, so "music\tune.xm" arrives as "music", a tab and
+// "une.xm". The name is told as it was typed, with the two ways to write it that keep the backslash.
+std::string control_character_problem(const std::string& name) {
+  const auto control = std::find_if(name.begin(), name.end(), is_control);
+  if (control == name.end()) return {};
+  std::string typed;
+  for (char c : name) typed += is_control(c) ? typed_form(c) : std::string(1, c);
+  const Escape* escape = escape_of(*control);
+  const std::string what = escape ? std::string(escape->name) : "a control character";
+  return "holds " + what + " where the kit has " + typed_form(*control) +
+         ": between double quotes a backslash starts an escape, so \"" + cut_for_message(typed) +
+         "\" is not the name it looks like; write " + cut_for_message(with_forward_slashes(typed)) + ", or '" +
+         cut_for_message(typed) + "' between single quotes";
 }
 
 // A kit key that goes into the group's file, and the group file's key for it.
@@ -156,55 +154,69 @@ constexpr GroupSetting group_settings[] = {
     {"music", "licence", "music_licence"},
 };
 
-// Reads one kit into one recipe; the first problem stops it.
+// Reads one kit into one recipe, checking every key it can: a problem stops only what depends on it (a
+// file that cannot be read is not imported), so that a group hears of all its kit's mistakes at once.
 class KitReader {
  public:
-  KitReader(const toml::table& root, fs::path folder, std::FILE* progress, KitProblem& problem)
-      : root_(root), folder_(std::move(folder)), progress_(progress), problem_(problem) {}
+  KitReader(const toml::table& root, fs::path folder, std::FILE* progress, std::vector<KitProblem>& problems)
+      : root_(root), folder_(std::move(folder)), progress_(progress), problems_(problems) {}
 
   bool read(Kit& kit) {
     AssetRecipe& recipe = kit.recipe;
-    const bool read = keys_are_known() && read_group(recipe.group) && read_logo(recipe) && read_banner(recipe) && read_credits(recipe) &&
-                      read_blob(recipe) && read_colours(recipe) && read_scroll(recipe) && read_nfo(recipe) &&
-                      read_music(recipe) && read_object(recipe);
+    check_keys();
+    read_group(recipe.group);
+    read_logo(recipe);
+    read_banner(recipe);
+    read_credits(recipe);
+    read_blob(recipe);
+    read_colours(recipe);
+    read_scroll(recipe);
+    read_nfo(recipe);
+    read_music(recipe);
+    read_object(recipe);
     kit.inputs.insert(kit.inputs.end(), inputs_.begin(), inputs_.end());
-    return read;
+    return problems_.empty();
   }
 
  private:
   bool fail(const std::string& key, int line, const std::string& why) {
-    problem_ = {key, line, why};
+    problems_.push_back({key, line, why});
     return false;
   }
 
-  bool keys_are_known() {
+  // Every section and key the kit does not have, and every value of the wrong kind.
+  void check_keys() {
     for (const auto& [section, node] : root_) {
       const std::string name(section.str());
       const toml::table* table = node.as_table();
-      const bool known = std::any_of(std::begin(known_keys), std::end(known_keys),
-                                     [&](const KnownKey& k) { return name == k.section; });
-      if (!known) return fail(cut_for_message(name), line_of(node), "unknown key");
-      if (!table) return fail(name, line_of(node), "must be a table ([" + name + "]), not " + type_words(node));
-      for (const auto& [key, value] : *table) {
-        if (!key_is_known(name, std::string(key.str()), value)) return false;
+      if (!is_kit_section(name)) {
+        const std::string why = table ? unknown_section_words(name) : key_before_sections_words(name);
+        fail(cut_for_message(name), line_of(node), why);
+      } else if (!table) {
+        fail(name, line_of(node), "must be a table ([" + name + "]), not " + type_words(node));
+      } else {
+        for (const auto& [key, value] : *table) check_key(name, std::string(key.str()), value);
       }
     }
-    return true;
   }
 
-  bool key_is_known(const std::string& section, const std::string& key, const toml::node& value) {
+  void check_key(const std::string& section, const std::string& key, const toml::node& value) {
     const std::string full = cut_for_message(section + "." + key);
-    for (const KnownKey& k : known_keys) {
-      if (section != k.section || key != k.name) continue;
-      if (holds_kind(value, k.kind)) return true;
-      return fail(full, line_of(value), std::string("must be ") + kind_words(k.kind) + ", not " + type_words(value));
+    const KnownKey* known = known_key(section, key);
+    if (!known) {
+      fail(full, line_of(value), unknown_key_words(section, key));
+    } else if (!holds_kind(value, known->kind)) {
+      fail(full, line_of(value), std::string("must be ") + kind_words(known->kind) + ", not " + type_words(value));
     }
-    return fail(full, line_of(value), "unknown key");
   }
 
+  // The value at section.key. One of the wrong kind is told by check_keys and then counts as left out, so
+  // that no reader takes it for what it is not.
   const toml::node* find(const char* section, const char* key) const {
     const toml::table* table = root_[section].as_table();
-    return table ? table->get(key) : nullptr;
+    const toml::node* node = table ? table->get(key) : nullptr;
+    const KnownKey* known = known_key(section, key);
+    return node && known && holds_kind(*node, known->kind) ? node : nullptr;
   }
 
   // The text at section.key, if the kit has it.
@@ -230,9 +242,47 @@ class KitReader {
     return true;
   }
 
+  // How the section's picture takes its slot: placement "fit" or "fill", the anchor of a filling picture,
+  // and for the logo its grain. Each says how a picture is placed, so each needs the picture.
+  bool image_options(const char* section, ImageOptions& options) {
+    const std::size_t problems_before = problems_.size();
+    for (const char* key : {"placement", "anchor", "texture"}) {
+      if (find(section, key) && !find(section, "image")) {
+        fail(full_key(section, key), line(section, key),
+             std::string("says how ") + section + ".image takes its slot, and there is no " + section + ".image");
+      }
+    }
+    if (const auto placement = text(section, "placement")) {
+      if (*placement != "fit" && *placement != "fill") {
+        fail(full_key(section, "placement"), line(section, "placement"),
+             "must be \"fit\" (the whole picture, on black where it leaves room) or \"fill\" (covering the slot, "
+             "cropped)");
+      }
+      options.scale = *placement == "fill" ? PictureScale::fill : PictureScale::fit;
+    }
+    if (const auto anchor = text(section, "anchor")) {
+      const auto named = picture_anchor_named(*anchor);
+      if (named) {
+        options.anchor = *named;
+      } else {
+        fail(full_key(section, "anchor"), line(section, "anchor"), std::string("must be ") + picture_anchor_names);
+      }
+    }
+    if (const auto texture = text(section, "texture")) {
+      if (*texture != "auto" && *texture != "on" && *texture != "off") {
+        fail(full_key(section, "texture"), line(section, "texture"),
+             "must be \"auto\" (a grain for a flat picture), \"on\" or \"off\"");
+      }
+      options.texture = *texture == "on" ? LogoTexture::on : *texture == "off" ? LogoTexture::off : LogoTexture::automatic;
+    }
+    return problems_.size() == problems_before;
+  }
+
   // The picture of a slot from the kit's image key, if it has one; `lettering_keys` may not be given too.
   bool picture(const char* section, ImageSlot slot, std::initializer_list<const char*> lettering_keys,
                const std::vector<Rgb888>& gold, std::optional<IndexedImage>& into) {
+    ImageOptions options;
+    if (!image_options(section, options)) return false;
     const auto path = text(section, "image");
     if (!path) return true;
     for (const char* key : lettering_keys) {
@@ -244,7 +294,7 @@ class KitReader {
     const auto bytes = file_of(section, "image", picture_input);
     if (!bytes) return false;
     std::string failure;
-    const auto imported = import_image(*bytes, cut_for_message(*path), slot, gold, failure);
+    const auto imported = import_image(*bytes, cut_for_message(*path), slot, gold, failure, options);
     if (!imported) return fail(full_key(section, "image"), line(section, "image"), failure);
     say(progress_, imported->summary);
     into = imported->picture;
@@ -256,9 +306,13 @@ class KitReader {
   // names lies in the kit's folder or below it, also when a symbolic link on the way points elsewhere.
   std::optional<std::vector<std::uint8_t>> file_of(const char* section, const char* key, InputLimit limit) {
     const std::string name = *text(section, key);
-    const fs::path path = folder_ / name;
+    const fs::path path = folder_ / with_forward_slashes(name);
     const std::string shown = cut_for_message(name);
-    if (fs::path(name).has_root_path()) {
+    if (const std::string why = control_character_problem(name); !why.empty()) {
+      fail(full_key(section, key), line(section, key), why);
+      return std::nullopt;
+    }
+    if (is_absolute_name(name)) {
       fail(full_key(section, key), line(section, key),
            shown + " is an absolute path; a kit names only files in its own folder or below it");
       return std::nullopt;
@@ -288,24 +342,24 @@ class KitReader {
 
   // The group's name, NFO screen, layout and music credits go into its group file, each value checked by
   // the group file's own reader so that the intro takes what the kit took.
-  bool read_group(shell::GroupFile& group) {
+  void read_group(shell::GroupFile& group) {
     for (const GroupSetting& setting : group_settings) {
       const toml::node* node = find(setting.section, setting.key);
       if (!node) continue;
       const std::string full = full_key(setting.section, setting.key);
       const auto value = group_value_text(*node, full);
-      if (!value) return false;
+      if (!value) continue;
       std::string why;
       if (!value->empty() && (value->front() == ' ' || value->back() == ' ')) {
         why = "starts or ends with a space, which the group's file cannot keep";
       } else {
         why = shell::read_group_setting(setting.group_key, *value, group);
       }
-      if (!why.empty()) return fail(full, line_of(*node), why);
+      if (!why.empty()) fail(full, line_of(*node), why);
     }
     if (!find("group", "file_name")) group.file_name = shell::file_name_of_group(group.name);
     name_nfo_after_group(group);
-    return nfo_screen_lines_fit(group);
+    check_nfo_screen_lines_fit(group);
   }
 
   // A value as the group file writes it: text as it is, a number in digits, a switch yes or no, colours
@@ -320,13 +374,16 @@ class KitReader {
       return std::nullopt;
     }
     std::string words;
+    bool taken = true;
     for (const toml::node& item : list) {
       if (!colour_of(item)) {
         fail(full, line_of(item), "each colour is \"#rrggbb\" (six hexadecimal digits)");
-        return std::nullopt;
+        taken = false;
+        continue;
       }
       words += (words.empty() ? "" : " ") + *item.value<std::string>();
     }
+    if (!taken) return std::nullopt;
     return words;
   }
 
@@ -345,69 +402,75 @@ class KitReader {
 
   // The intro's own NFO screen lines with a long name in them may run off the screen: such a line is
   // given in full in [nfo_screen], or the name is shorter.
-  bool nfo_screen_lines_fit(const shell::GroupFile& group) {
+  void check_nfo_screen_lines_fit(const shell::GroupFile& group) {
+    std::vector<std::string> lines, keys;
     for (std::size_t index = 0; index < shell::nfo_screen_line_count; ++index) {
       if (group.nfo_screen_lines[index]) continue;
       const std::string text = group.nfo_screen_line(static_cast<shell::NfoScreenLine>(index));
       if (text.size() <= shell::nfo_screen_line_max_characters) continue;
       const std::string key = std::string(shell::nfo_screen_line_keys[index]).substr(4);  // without "nfo_"
-      return fail("group.name", line("group", "name"),
-                  "makes the NFO screen's line \"" + text + "\" " + std::to_string(text.size()) +
-                      " characters long, and the screen shows " +
-                      std::to_string(shell::nfo_screen_line_max_characters) + ": give nfo_screen." + key +
-                      " in words of your own, or a shorter name");
+      lines.push_back("\"" + text + "\" " + std::to_string(text.size()) + (lines.empty() ? " characters long" : ""));
+      keys.push_back("nfo_screen." + key);
     }
-    return true;
+    if (lines.empty()) return;
+    const std::string more = lines.size() > 1 ? " (and " + joined({lines.begin() + 1, lines.end()}) + ")" : "";
+    fail("group.name", line("group", "name"),
+         "makes the NFO screen's line " + lines.front() + more + ", and the screen shows " +
+             std::to_string(shell::nfo_screen_line_max_characters) + ": give " + joined(keys) +
+             " in words of your own, or a shorter name");
   }
 
-  bool read_logo(AssetRecipe& recipe) {
-    return lettering("logo", "lettering", recipe.logo.lettering,
-                     [](const std::string& t) { return assets::logo_lettering_problem(t, false); }) &&
-           lettering("logo", "tagline", recipe.logo.tagline,
-                     [](const std::string& t) { return assets::logo_lettering_problem(t, true); }) &&
-           picture("logo", ImageSlot::logo, {"lettering", "tagline"}, {}, recipe.logo_picture);
+  void read_logo(AssetRecipe& recipe) {
+    lettering("logo", "lettering", recipe.logo.lettering,
+              [](const std::string& t) { return assets::logo_lettering_problem(t, false); });
+    lettering("logo", "tagline", recipe.logo.tagline,
+              [](const std::string& t) { return assets::logo_lettering_problem(t, true); });
+    picture("logo", ImageSlot::logo, {"lettering", "tagline"}, {}, recipe.logo_picture);
   }
 
-  bool read_banner(AssetRecipe& recipe) {
-    return lettering("banner", "lettering", recipe.banner.lettering,
-                     [](const std::string& t) { return assets::banner_lettering_problem(t, false); }) &&
-           lettering("banner", "subtitle", recipe.banner.subtitle,
-                     [](const std::string& t) { return assets::banner_lettering_problem(t, true); }) &&
-           picture("banner", ImageSlot::banner, {"lettering", "subtitle"}, {}, recipe.banner_picture);
+  void read_banner(AssetRecipe& recipe) {
+    lettering("banner", "lettering", recipe.banner.lettering,
+              [](const std::string& t) { return assets::banner_lettering_problem(t, false); });
+    lettering("banner", "subtitle", recipe.banner.subtitle,
+              [](const std::string& t) { return assets::banner_lettering_problem(t, true); });
+    picture("banner", ImageSlot::banner, {"lettering", "subtitle"}, {}, recipe.banner_picture);
   }
 
   // The gold is read before the strip, since an imported strip carries the gold rule too.
-  bool read_credits(AssetRecipe& recipe) {
-    if (!colour_list("gold", recipe.credits.gold, false)) return false;
-    return lettering("credits", "text", recipe.credits.text, assets::credits_text_problem) &&
-           picture("credits", ImageSlot::credits, {"text"}, recipe.credits.gold, recipe.credits_picture);
+  void read_credits(AssetRecipe& recipe) {
+    colour_list("gold", recipe.credits.gold, false);
+    lettering("credits", "text", recipe.credits.text, assets::credits_text_problem);
+    picture("credits", ImageSlot::credits, {"text"}, recipe.credits.gold, recipe.credits_picture);
   }
 
-  bool read_blob(AssetRecipe& recipe) { return picture("blob", ImageSlot::blob, {}, {}, recipe.blob_picture); }
+  void read_blob(AssetRecipe& recipe) { picture("blob", ImageSlot::blob, {}, {}, recipe.blob_picture); }
 
   // A colour list at colours.key into `into`: two to sixteen "#rrggbb" stops, each at least as bright as
-  // the one before when `rising`.
-  bool colour_list(const char* key, std::vector<Rgb888>& into, bool rising) {
+  // the one before when `rising`. Each colour that is not is a problem of its own.
+  void colour_list(const char* key, std::vector<Rgb888>& into, bool rising) {
     const toml::node* node = find("colours", key);
-    if (!node) return true;
+    if (!node) return;
     const toml::array& list = *node->as_array();
     const std::string full = full_key("colours", key);
-    if (list.size() < 2 || list.size() > max_colour_stops) {
-      return fail(full, line_of(*node), "needs from 2 to " + std::to_string(max_colour_stops) + " colours");
-    }
+    bool taken = list.size() >= 2 && list.size() <= max_colour_stops;
+    if (!taken) fail(full, line_of(*node), "needs from 2 to " + std::to_string(max_colour_stops) + " colours");
     std::vector<Rgb888> stops;
     for (const toml::node& item : list) {
       const auto colour = colour_of(item);
-      if (!colour) return fail(full, line_of(item), "each colour is \"#rrggbb\" (six hexadecimal digits)");
+      if (!colour) {
+        fail(full, line_of(item), "each colour is \"#rrggbb\" (six hexadecimal digits)");
+        taken = false;
+        continue;
+      }
       if (rising && !stops.empty() && brightness(*colour) < brightness(stops.back())) {
-        return fail(full, line_of(item),
-                    "each colour must be at least as bright (red + green + blue) as the one before: the lit logo "
-                    "reads the relief from the palette's brightness");
+        fail(full, line_of(item),
+             "each colour must be at least as bright (red + green + blue) as the one before: the lit logo reads the "
+             "relief from the palette's brightness");
+        taken = false;
       }
       stops.push_back(*colour);
     }
-    into = stops;
-    return true;
+    if (taken) into = stops;
   }
 
   static int brightness(Rgb888 c) { return c.r + c.g + c.b; }
@@ -423,66 +486,115 @@ class KitReader {
                static_cast<std::uint8_t>(value)};
   }
 
-  bool shade(const char* key, int& into) {
+  void shade(const char* key, int& into) {
     const toml::node* node = find("colours", key);
-    if (!node) return true;
+    if (!node) return;
     const std::int64_t value = node->as_integer()->get();
-    if (value < 1 || value > 15) return fail(full_key("colours", key), line_of(*node), "must be from 1 to 15");
+    if (value < 1 || value > 15) {
+      fail(full_key("colours", key), line_of(*node), "must be from 1 to 15");
+      return;
+    }
     into = static_cast<int>(value);
-    return true;
   }
 
-  bool read_colours(AssetRecipe& recipe) {
-    return colour_list("logo", recipe.logo.colours, true) && colour_list("chrome", recipe.banner.chrome, false) &&
-           colour_list("credits", recipe.credits.chrome, false) && shade("scroll_font_top", recipe.scroll_font.top) &&
-           shade("scroll_font_foot", recipe.scroll_font.foot);
+  void read_colours(AssetRecipe& recipe) {
+    colour_list("logo", recipe.logo.colours, true);
+    colour_list("chrome", recipe.banner.chrome, false);
+    colour_list("credits", recipe.credits.chrome, false);
+    shade("scroll_font_top", recipe.scroll_font.top);
+    shade("scroll_font_foot", recipe.scroll_font.foot);
   }
 
-  bool scroll_line(const char* key, std::string& into) {
+  void scroll_line(const char* key, std::string& into) {
     const auto value = text("scroll", key);
-    if (!value) return true;
+    if (!value) return;
     if (const std::string why = assets::scroll_text_problem(*value); !why.empty()) {
-      return fail(full_key("scroll", key), line("scroll", key), why);
+      fail(full_key("scroll", key), line("scroll", key), why);
+      return;
     }
     into = *value;
-    return true;
   }
 
-  bool read_scroll(AssetRecipe& recipe) {
-    return scroll_line("greetings", recipe.greetings) && scroll_line("credits", recipe.credits_line);
+  void read_scroll(AssetRecipe& recipe) {
+    scroll_line("greetings", recipe.greetings);
+    scroll_line("credits", recipe.credits_line);
   }
 
-  bool read_nfo(AssetRecipe& recipe) {
+  // The encoding nfo.encoding names, automatic when it is left out; none after a problem.
+  std::optional<NfoEncoding> nfo_encoding() {
+    const auto name = text("nfo", "encoding");
+    if (!name) return NfoEncoding::automatic;
+    const auto encoding = nfo_encoding_named(*name);
+    if (!encoding) {
+      const std::vector<std::string> names(std::begin(nfo_encoding_names), std::end(nfo_encoding_names));
+      const std::vector<std::string> near = nearest_names(*name, names);
+      fail("nfo.encoding", line("nfo", "encoding"),
+           quoted_for_message(*name) + " is no encoding the kit knows" +
+               (near.empty() ? ": " + joined(names) : "; did you mean " + near.front() + "?"));
+    }
+    return encoding;
+  }
+
+  void read_nfo(AssetRecipe& recipe) {
     const bool inline_text = find("nfo", "text") != nullptr;
     const bool from_file = find("nfo", "file") != nullptr;
-    if (inline_text && from_file) return fail("nfo.file", line("nfo", "file"), "given with nfo.text: keep one");
-    if (!inline_text && !from_file) return true;
+    const auto encoding = nfo_encoding();
+    if (inline_text && find("nfo", "encoding")) {
+      fail("nfo.encoding", line("nfo", "encoding"),
+           "says how nfo.file is written; text in the kit is UTF-8, as the whole kit is");
+    }
+    if (inline_text && from_file) {
+      fail("nfo.file", line("nfo", "file"), "given with nfo.text: keep one");
+      return;
+    }
+    if (!inline_text && !from_file) return;
     const char* key = inline_text ? "text" : "file";
-    std::string utf8;
+    NfoText nfo;
     if (inline_text) {
-      utf8 = *text("nfo", "text");
+      nfo = nfo_text_of_utf8(*text("nfo", "text"));
     } else {
       const auto bytes = file_of("nfo", "file", nfo_text_input);
-      if (!bytes) return false;
-      utf8.assign(bytes->begin(), bytes->end());
+      if (!bytes || !encoding) return;
+      nfo = nfo_text_of_file(*bytes, *encoding);
+      say_how_nfo_is_read(*encoding, nfo.read_as);
     }
-    Cp437Problem problem;
-    auto cp437 = nfo_bytes_of_utf8(utf8, problem);
-    if (!cp437) return fail(full_key("nfo", key), line("nfo", key), conversion_words(problem));
-    if (cp437->size() + shell::nfo_trailer_size > static_cast<std::size_t>(shell::nfo_max_bytes)) {
-      return fail(full_key("nfo", key), line("nfo", key), "is over 1 MiB, and the intro fails such an NFO unread");
+    for (const NfoTextProblem& problem : nfo.problems) {
+      fail(full_key("nfo", key), line("nfo", key),
+           nfo_text_problem_words(problem, nfo.read_as) + other_encoding_hint(problem, nfo.read_as));
     }
-    recipe.nfo_text = std::move(*cp437);
-    return true;
+    if (nfo.problems_unlisted > 0) {
+      fail(full_key("nfo", key), line("nfo", key), unlisted_problems_words(nfo.problems_unlisted));
+    }
+    if (!nfo.problems.empty()) return;
+    if (nfo.bytes.size() + shell::nfo_trailer_size > static_cast<std::size_t>(shell::nfo_max_bytes)) {
+      fail(full_key("nfo", key), line("nfo", key), "is over 1 MiB, and the intro fails such an NFO unread");
+      return;
+    }
+    recipe.nfo_text = std::move(nfo.bytes);
   }
 
-  static std::string conversion_words(const Cp437Problem& problem) {
-    const std::string where = "line " + std::to_string(problem.line) + " of the text";
-    if (problem.character == 0) return where + " is not UTF-8";
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(problem.character));
-    return where + ", column " + std::to_string(problem.column) + ": '" + encode_utf8(problem.character) + "' (" +
-           code + ") has no place in code page 437, the NFO's character set";
+  // A file taken as code page 437 because it is not UTF-8 is said so, since a Windows-1252 file is not
+  // UTF-8 either and would pass for code page 437 with other letters.
+  void say_how_nfo_is_read(NfoEncoding asked, NfoEncoding read_as) {
+    const std::string name = cut_for_message(*text("nfo", "file"));
+    if (read_as != NfoEncoding::cp437) {
+      const char* encoding = read_as == NfoEncoding::utf8 ? "UTF-8" : "Windows-1252";
+      say(progress_, name + ": " + encoding + ", written in code page 437");
+    } else if (asked == NfoEncoding::automatic) {
+      say(progress_, name + ": not UTF-8, so code page 437 as NFO files are, taken byte for byte "
+                            "(encoding = \"cp1252\" reads a Windows-1252 file)");
+    } else {
+      say(progress_, name + ": code page 437, taken byte for byte");
+    }
+  }
+
+  // A byte that is not of the encoding the file was read in hints at another encoding.
+  static std::string other_encoding_hint(const NfoTextProblem& problem, NfoEncoding read_as) {
+    if (problem.character != 0) return "";
+    if (read_as == NfoEncoding::cp1252) {
+      return "; a code page 437 file is read with encoding = \"cp437\" or with no encoding";
+    }
+    return "; a file in code page 437 or Windows-1252 is read with encoding = \"cp437\" or \"cp1252\"";
   }
 
   bool read_music(AssetRecipe& recipe) {
@@ -529,7 +641,9 @@ class KitReader {
 
   bool obj_model(const std::string& name, const std::string& content, AssetRecipe& recipe) {
     std::vector<std::string> report;
-    auto imported = import_object(content, name, report);
+    const toml::node* close_holes = find("object", "close_holes");
+    const ObjectImportOptions options{close_holes && close_holes->as_boolean()->get()};
+    auto imported = import_object(content, name, report, options);
     if (!imported) {
       std::string why;
       for (std::size_t i = 0; i < report.size(); ++i) why += (i ? "; " : "") + report[i];
@@ -545,9 +659,14 @@ class KitReader {
     auto object = std::make_unique<engine3d::Object3D>();
     const base::LoadResult parsed = engine3d::parse_object(content, *object);
     if (!parsed.loaded()) return fail("object.file", line("object", "file"), name + ": " + parsed.reason);
-    if (!inspect_object(*object).ships()) {
+    const ObjectReport report = inspect_object(*object);
+    if (!report.draws_right()) {
       return fail("object.file", line("object", "file"),
-                  name + " is open, inside out or has faces with no area (zarn-tool obj check " + name + " says where)");
+                  name + " has faces inside out or with no area (zarn-tool obj check " + name + " says where)");
+    }
+    if (!report.is_surface()) {
+      say(progress_, name + ": warning: " + flaws_text(report) + "; the intro shows the holes (zarn-tool obj check " +
+                         name + " says more)");
     }
     recipe.object_text = content;
     return true;
@@ -556,7 +675,7 @@ class KitReader {
   const toml::table& root_;
   fs::path folder_;
   std::FILE* progress_;
-  KitProblem& problem_;
+  std::vector<KitProblem>& problems_;
   std::vector<fs::path> inputs_;  // every file read so far, with its links followed
 };
 
@@ -569,33 +688,40 @@ std::string problem_line(const fs::path& kit, const KitProblem& problem) {
 }
 
 std::optional<Kit> read_kit_text(std::string_view text, const fs::path& path, std::FILE* progress,
-                                 KitProblem& problem) {
+                                 std::vector<KitProblem>& problems) {
+  problems.clear();
   toml::table root;
   try {
     root = toml::parse(text, path.string());
   } catch (const toml::parse_error& error) {
-    // The parser's words may quote the bad text, line break and all: cut, they stay on one line.
-    problem = {"TOML", static_cast<int>(error.source().begin.line),
-               cut_for_message(error.description(), toml_error_most_characters)};
+    const toml::source_position where = error.source().begin;
+    const SyntaxSlip slip =
+        syntax_slip(text, static_cast<int>(where.line), static_cast<int>(where.column), error.description());
+    problems.push_back({"TOML", slip.line, slip.why});
     return std::nullopt;
   }
   Kit kit;
-  KitReader reader(root, path.parent_path(), progress, problem);
-  if (!reader.read(kit)) return std::nullopt;
+  KitReader reader(root, path.parent_path(), progress, problems);
+  const bool read = reader.read(kit);
+  // The readers go section by section in the recipe's order; the group reads its kit top to bottom.
+  std::stable_sort(problems.begin(), problems.end(),
+                   [](const KitProblem& a, const KitProblem& b) { return a.line < b.line; });
+  if (!read) return std::nullopt;
   return kit;
 }
 
-std::optional<Kit> read_kit(const fs::path& path, std::FILE* progress, KitProblem& problem) {
+std::optional<Kit> read_kit(const fs::path& path, std::FILE* progress, std::vector<KitProblem>& problems) {
+  problems.clear();
   std::string failure;
   const auto bytes = read_input_file(path.string(), kit_file_input, failure);
   const auto canonical = resolved_path(path);
   if (!bytes || !canonical) {
-    problem = {"kit", 0, bytes ? "cannot tell where " + cut_for_message(path.string()) + " lies" : failure};
+    problems.push_back({"kit", 0, bytes ? "cannot tell where " + cut_for_message(path.string()) + " lies" : failure});
     return std::nullopt;
   }
   say(progress, "read " + cut_for_message(path.string()) + " (" + std::to_string(bytes->size()) + " bytes)");
   auto kit = read_kit_text(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), path,
-                           progress, problem);
+                           progress, problems);
   if (kit) kit->inputs.insert(kit->inputs.begin(), *canonical);
   return kit;
 }

@@ -34,12 +34,14 @@ struct Kit {
 // set's value, and files are found relative to the kit file's folder, in it or below it only. Pictures
 // and the object are imported as `zarn-tool import` does, the music is loaded as the intro loads it, and
 // every file read and what was done with it is said on `progress` (none: nothing is said). Nothing when
-// the kit has an unknown key, a value of the wrong type or out of range, a file that is missing, unusable
-// or outside the kit's folder: `problem` names the first.
-std::optional<Kit> read_kit(const std::filesystem::path& path, std::FILE* progress, KitProblem& problem);
+// the kit has problems: an unknown section or key, a value of the wrong type or out of range, a file that
+// is missing, unusable or outside the kit's folder. `problems` then holds every one, in the order of the
+// kit's lines; a problem only hides those that depend on it (a file that cannot be read is not imported).
+// A kit that is not TOML has one problem, the syntax error, in plain words: the parse stops there.
+std::optional<Kit> read_kit(const std::filesystem::path& path, std::FILE* progress, std::vector<KitProblem>& problems);
 
 // As read_kit, with the kit file's text already read from `path`.
 std::optional<Kit> read_kit_text(std::string_view text, const std::filesystem::path& path, std::FILE* progress,
-                                 KitProblem& problem);
+                                 std::vector<KitProblem>& problems);
 
 }  // namespace tools::kit

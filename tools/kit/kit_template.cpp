@@ -1,11 +1,14 @@
 // The default kit, written from the default set's own values so that the two cannot drift apart.
 #include "tools/kit/kit_template.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "shell/group_file.h"
 #include "tools/assets/asset_set.h"
+#include "tools/assets/pictures.h"
+#include "tools/assets/texts.h"
 #include "tools/nfo/code_page_437.h"
 
 namespace tools::kit {
@@ -37,6 +40,23 @@ std::string colour_list(const std::vector<Rgb888>& colours) {
 std::string nfo_block(const std::vector<std::uint8_t>& nfo_text) { return "'''\n" + utf8_of_nfo_bytes(nfo_text) + "'''"; }
 
 std::string yes_no(bool on) { return on ? "true" : "false"; }
+
+// Words as comment lines of at most `width` characters, each line "# ...".
+std::string comment_lines(const std::string& words, std::size_t width = 104) {
+  std::string out, line;
+  std::size_t start = 0;
+  while (start < words.size()) {
+    const std::size_t end = std::min(words.find(' ', start), words.size());
+    const std::string word = words.substr(start, end - start);
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      out += "# " + line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    start = end + 1;
+  }
+  return out + "# " + line + "\n";
+}
 
 // Every NFO screen line's key with the intro's own line, as comments: a line given pins its words, also
 // when the name changes.
@@ -98,23 +118,35 @@ std::string default_kit_text() {
          "blobs = " + yes_no(l.blobs) + "\n"
          "\n"
          "[logo]\n"
-         "# The big embossed lettering of the lit logo (640x480) and the line below it.\n"
+         "# The big embossed lettering of the lit logo (640x480) and the line below it.\n" +
+         comment_lines(std::string("Lettering, here and in [banner] and [credits], may hold ") +
+                       assets::lettering_characters + ".") +
          "lettering = " + quoted(d.logo.lettering) + "\n"
          "tagline = " + quoted(d.logo.tagline) + "\n"
          "# Or a picture of your own instead of both (PNG or JPEG, fitted into 640x480; its brightness becomes\n"
          "# the relief the moving light shows):\n"
          "# image = \"logo.png\"\n"
+         "# How a picture takes its slot: \"fit\", whole and centred on black, or \"fill\", scaled to cover the\n"
+         "# slot and cropped, keeping the part the anchor names (centre, top, bottom, left, right, top left,\n"
+         "# top right, bottom left, bottom right). The same two keys go with every picture below.\n"
+         "# placement = \"fit\"\n"
+         "# anchor = \"centre\"\n"
+         "# A fine grain on the logo's surface, so that the light shows no rings on even areas: \"auto\" gives\n"
+         "# it to a flat picture (a logo on a plain background), \"on\" or \"off\".\n"
+         "# texture = \"auto\"\n"
          "\n"
          "[banner]\n"
          "# The chrome banner at the top of the NFO screen (640x150) and the subtitle under it.\n"
          "lettering = " + quoted(d.banner.lettering) + "\n"
          "subtitle = " + quoted(d.banner.subtitle) + "\n"
          "# image = \"banner.png\"\n"
+         "# placement = \"fit\"\n"
          "\n"
          "[credits]\n"
          "# The strip at the foot of the NFO screen (400x40), below a gold rule.\n"
          "text = " + quoted(d.credits.text) + "\n"
          "# image = \"credits.png\"\n"
+         "# placement = \"fit\"\n"
          "\n"
          "[blob]\n"
          "# The ten glowing blobs are a soft round glow unless you give a picture (fitted into 28x28;\n"
@@ -139,7 +171,8 @@ std::string default_kit_text() {
          "scroll_font_foot = " + std::to_string(d.scroll_font.foot) + "\n"
          "\n"
          "[scroll]\n"
-         "# The two scrolling lines of the intro, each one line of letters, digits, spaces and . , : ' - + * ? ! / ( ).\n"
+         "# The two scrolling lines of the intro, each one line of " + assets::scroll_font_characters() + "\n"
+         "# (the font has one case: capitals are drawn as small letters).\n"
          "greetings = " + quoted(d.greetings) + "\n"
          "credits = " + quoted(d.credits_line) + "\n"
          "\n"
@@ -147,7 +180,10 @@ std::string default_kit_text() {
          "# The NFO file (ZARN.NFO, or the group's file name in capitals), signed so that the intro's check\n"
          "# passes. Written in UTF-8 and converted to code page 437, the NFO character set: box drawing,\n"
          "# blocks and shades such as \u2588 \u2580 \u2584 \u2593 \u2592 \u2591.\n"
-         "# Or in a file of its own instead: file = \"group.nfo.txt\"\n"
+         "# Or in a file of its own instead: file = \"group.nfo.txt\". A file saved by an NFO editor (code page\n"
+         "# 437) is taken byte for byte; one in UTF-8 is converted. encoding = \"auto\" tells the two apart (a file\n"
+         "# that is not UTF-8 is code page 437); \"cp437\", \"utf-8\" or \"cp1252\" (Windows-1252) names it outright.\n"
+         "# encoding = \"auto\"\n"
          "text = " + nfo_block(d.nfo_text) + "\n"
          "\n"
          "[music]\n"
@@ -160,7 +196,9 @@ std::string default_kit_text() {
          "[object]\n"
          "# The 3D object: a Wavefront model (.obj; triangulated, centred, scaled and its faces turned for the\n"
          "# intro) or an object file (.3d); without it the built-in trefoil knot.\n"
-         "# file = \"model.obj\"\n";
+         "# file = \"model.obj\"\n"
+         "# A model with holes is taken with a warning that says where they are; true fills each simple one.\n"
+         "close_holes = false\n";
   return kit;
 }
 

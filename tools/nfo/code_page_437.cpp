@@ -27,17 +27,6 @@ struct Alias {
 };
 constexpr Alias aliases[] = {{0x03B2, 0xE1}, {0x03BC, 0xE6}, {0x2126, 0xEA}};
 
-std::optional<std::uint8_t> cp437_byte(char32_t code) {
-  if (code < 0x80) return static_cast<std::uint8_t>(code);
-  for (std::size_t i = 0; i < upper_half.size(); ++i) {
-    if (upper_half[i] == code) return static_cast<std::uint8_t>(0x80 + i);
-  }
-  for (const Alias& alias : aliases) {
-    if (alias.code == code) return alias.byte;
-  }
-  return std::nullopt;
-}
-
 // Length of the sequence a lead byte opens, and the smallest code point it may carry; 0 for no lead byte.
 struct Lead {
   int length;
@@ -51,9 +40,18 @@ Lead lead_of(unsigned char b) {
   return {0, 0};
 }
 
-constexpr char32_t byte_order_mark = 0xFEFF;
-
 }  // namespace
+
+std::optional<std::uint8_t> cp437_byte(char32_t code) {
+  if (code < 0x80) return static_cast<std::uint8_t>(code);
+  for (std::size_t i = 0; i < upper_half.size(); ++i) {
+    if (upper_half[i] == code) return static_cast<std::uint8_t>(0x80 + i);
+  }
+  for (const Alias& alias : aliases) {
+    if (alias.code == code) return alias.byte;
+  }
+  return std::nullopt;
+}
 
 std::optional<std::u32string> decode_utf8(std::string_view text, std::size_t* bad_at) {
   std::u32string codes;
@@ -96,37 +94,6 @@ std::string encode_utf8(char32_t code) {
     out += static_cast<char>(0x80 | (code & 0x3F));
   }
   return out;
-}
-
-std::optional<std::vector<std::uint8_t>> nfo_bytes_of_utf8(std::string_view text, Cp437Problem& problem) {
-  std::size_t bad_at = 0;
-  const auto codes = decode_utf8(text, &bad_at);
-  int line = 1, column = 1;
-  if (!codes) {
-    for (std::size_t i = 0; i < bad_at; ++i) line += text[i] == '\n';
-    problem = {0, line, 0};
-    return std::nullopt;
-  }
-  std::vector<std::uint8_t> bytes;
-  for (std::size_t i = 0; i < codes->size(); ++i) {
-    const char32_t code = (*codes)[i];
-    if (i == 0 && code == byte_order_mark) continue;
-    if (code == '\r' && i + 1 < codes->size() && (*codes)[i + 1] == '\n') continue;
-    if (code == '\n') {
-      bytes.insert(bytes.end(), {'\r', '\n'});
-      ++line;
-      column = 1;
-      continue;
-    }
-    const auto byte = cp437_byte(code);
-    if (!byte) {
-      problem = {code, line, column};
-      return std::nullopt;
-    }
-    bytes.push_back(*byte);
-    ++column;
-  }
-  return bytes;
 }
 
 std::string utf8_of_nfo_bytes(const std::vector<std::uint8_t>& bytes) {

@@ -17,17 +17,9 @@ std::optional<std::u32string> decode_utf8(std::string_view text, std::size_t* ba
 // The UTF-8 bytes of one code point.
 std::string encode_utf8(char32_t code);
 
-// What cannot be written in code page 437: the character and its line and column (both from 1).
-struct Cp437Problem {
-  char32_t character = 0;
-  int line = 0;
-  int column = 0;
-};
-
-// UTF-8 text in code page 437, each line end (LF or CR LF) written CR LF as NFO files have them; a byte
-// order mark at the start is dropped. Nothing when a character has no place in code page 437: `problem`
-// names the first one.
-std::optional<std::vector<std::uint8_t>> nfo_bytes_of_utf8(std::string_view text, Cp437Problem& problem);
+// The code page 437 byte of a character, none when the code page has no place for it. Characters below
+// 0x80 are their own byte; a few look-alikes (Greek beta and mu, the ohm sign) take the code page's own.
+std::optional<std::uint8_t> cp437_byte(char32_t code);
 
 // Code page 437 bytes as UTF-8 text, CR LF line ends as LF: what a text editor shows of an NFO file.
 std::string utf8_of_nfo_bytes(const std::vector<std::uint8_t>& bytes);

@@ -1,7 +1,8 @@
 // A Wavefront OBJ model made into the intro's object file: triangulated, centred, scaled to the size the
 // intro's camera frames, every face turned so that its normal points into the object, and checked as
-// `zarn-tool obj check` checks a file. A mesh the intro would draw wrong (open, an edge of three faces or
-// more, a face with no area) is refused with what is wrong, never written.
+// `zarn-tool obj check` checks a file. A mesh the intro cannot load (a face with no area) is refused with
+// what is wrong, never written; an open one, or one where more than two faces meet at an edge, is imported
+// with a warning that names the OBJ's vertices and lines there, and its simple holes can be closed.
 #pragma once
 
 #include <optional>
@@ -15,9 +16,13 @@ namespace tools {
 // this diagonal stays about as large there.
 inline constexpr double imported_object_diagonal = 200.0;
 
-// The object file's text; `report` gets what was done, a line each. Nothing when the OBJ text holds no
-// usable mesh or the mesh is flawed: `report` then says why.
+struct ObjectImportOptions {
+  bool close_holes = false;  // each hole whose outline is one simple loop is filled with triangles
+};
+
+// The object file's text; `report` gets what was done and what to look at, a line each. Nothing when the
+// OBJ text holds no usable mesh: `report` then says why.
 std::optional<std::string> import_object(const std::string& obj_text, const std::string& name,
-                                            std::vector<std::string>& report);
+                                         std::vector<std::string>& report, const ObjectImportOptions& options = {});
 
 }  // namespace tools

@@ -22,9 +22,11 @@ struct ObjectReport {
   // Judged by the volume each connected part encloses; a part that encloses none is not judged.
   std::vector<std::int32_t> inside_out_faces;
 
-  bool ships() const {
-    return open_edges == 0 && overshared_edges == 0 && faces_without_normal.empty() && inside_out_faces.empty();
-  }
+  // One closed surface: no holes, no edge where more than two faces meet.
+  bool is_surface() const { return open_edges == 0 && overshared_edges == 0; }
+  // Every face loads and faces the way the intro culls it, holes or not.
+  bool draws_right() const { return faces_without_normal.empty() && inside_out_faces.empty(); }
+  bool ships() const { return is_surface() && draws_right(); }
 };
 
 // Inspects an object as parse_object read it (normals need not be computed).
