@@ -47,9 +47,15 @@ std::vector<std::string> ConversionReport::table() const {
     finding_width = std::max(finding_width, std::min(line.finding.size(), widest_column));
     handling_width = std::max(handling_width, std::min(line.handling.size(), widest_column));
   }
+  // What was carried as it is comes first, then what was changed or left out, each in the order found.
+  std::vector<const ReportLine*> ordered;
+  for (const ReportLine& line : lines_) ordered.push_back(&line);
+  std::stable_partition(ordered.begin(), ordered.end(),
+                        [](const ReportLine* line) { return line->handling == carried; });
   std::vector<std::string> rows;
   rows.push_back(padded("finding", finding_width) + "  " + padded("carried as", handling_width) + "  count  first at");
-  for (const ReportLine& line : lines_) {
+  for (const ReportLine* entry : ordered) {
+    const ReportLine& line = *entry;
     char count[16];
     std::snprintf(count, sizeof count, "%5d", line.count);
     std::string row = padded(line.finding, finding_width) + "  " + padded(line.handling, handling_width) + "  " +

@@ -13,6 +13,9 @@ std::string cell_place(int pattern, int row, int channel);
 std::string sample_place(int sample);
 std::string instrument_place(int instrument);
 
+// The handling of what came over as it is.
+inline const std::string carried = "carried";
+
 struct ReportLine {
   std::string finding;   // "effect 7 (tremolo)"
   std::string handling;  // "left out: the intro's replay has no tremolo"

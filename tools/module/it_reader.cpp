@@ -38,7 +38,6 @@ constexpr int it_envelope_nodes = 25;
 constexpr int xm_fadeout_per_it_step = 32;  // Impulse Tracker fades from 1024 steps, the XM from 65536 in twos
 constexpr std::uint16_t largest_xm_fadeout = 32767;
 
-const std::string carried = "carried";
 const std::string left_out = "left out: XM has no counterpart";
 
 struct ItHeader {

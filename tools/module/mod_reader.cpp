@@ -30,7 +30,6 @@ const std::string left_out = "left out: XM has no counterpart";
 // 1/128 semitones from the replay's Amiga clock (14317056 / 4 Hz) to the PAL Amiga's (3546895 Hz).
 constexpr int pal_finetune = -20;
 
-const std::string carried = "carried";
 const std::string not_played = "kept: the intro's replay does not play it";
 
 struct ModLayout {

@@ -34,8 +34,6 @@ constexpr std::uint16_t signed_samples = 1;
 constexpr std::uint32_t default_rate = 8363;
 constexpr std::uint8_t speed_command = 1, tempo_command = 'T' - 'A' + 1;
 
-const std::string carried = "carried";
-
 struct S3mHeader {
   int orders = 0, instruments = 0, patterns = 0;
   std::uint16_t flags = 0, version = 0, sample_format = 0;
