@@ -10,10 +10,10 @@
 #
 # A run starts from the target's corpus (fuzz/corpus/TARGET, kept between runs, not committed) and its
 # seeds: the default assets, the test data, the XM writer's seed modules, the default kit, the small models,
-# pictures and tracker modules of fuzz/seeds/ and the findings kept with the tests (tests/data/fuzz/TARGET). What it finds
-# that adds coverage is merged into the corpus; every crash, hang (a run longer than the timeout), sanitizer
-# report or memory blow-up is left as a file in fuzz/findings/TARGET. Ends with one line of figures per
-# target; exits 1 when anything was found.
+# pictures and tracker modules of fuzz/seeds/ and the findings kept with the tests (tests/data/fuzz/TARGET).
+# What it finds that adds coverage is merged into the corpus; every crash, hang (a run longer than the
+# timeout), sanitizer report or memory blow-up is left as a file in fuzz/findings/TARGET. Ends with one line
+# of figures per target; exits 1 when anything was found.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
