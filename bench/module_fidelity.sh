@@ -43,14 +43,15 @@ missed=0
 printf '%-36s %-6s %9s %9s %8s %9s %9s  %s\n' module format envelope spectrum length original imported verdict
 for module in "$@"; do
   name=$(basename "$module")
-  format=$(echo "${name##*.}" | tr '[:lower:]' '[:upper:]')
   copy="$work/$name"
   cp "$module" "$copy"
   if ! "$tool" import music "$copy" "$work/imported.xm" >"$work/import.log" 2>&1; then
-    printf '%-36s %-6s %s\n' "$name" "$format" "refused: $(tail -1 "$work/import.log")"
+    printf '%-36s %-6s %s\n' "$name" "?" "refused: $(tail -1 "$work/import.log")"
     missed=$((missed + 1))
     continue
   fi
+  # The format the import found, whatever the file's name says: its report's first word.
+  format=$(head -1 "$work/import.log" | cut -d' ' -f1 | tr -d :)
   # openmpt123 writes FILE.wav beside the module; linear interpolation, as the intro's mixer. Only the song
   # that starts at order 0, as the intro plays it: by default openmpt123 goes on with the songs that
   # orders no jump reaches hold.
