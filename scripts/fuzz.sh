@@ -3,20 +3,21 @@
 # under AddressSanitizer and UndefinedBehaviorSanitizer, in its own clang build tree (build/fuzz).
 #
 #   scripts/fuzz.sh TARGET SECONDS [RUNS]   fuzz one target (bmp script nfo group object obj xm xm_play image kit
-#                                           font) for SECONDS, or until it has made RUNS runs when that comes first
+#                                           mod s3m it font) for SECONDS, or until it has made RUNS runs when
+#                                           that comes first
 #   scripts/fuzz.sh all SECONDS [RUNS]      every target in turn, SECONDS (and RUNS) each
 #   scripts/fuzz.sh regress                 every target once over its seed files and committed findings (test.sh)
 #
 # A run starts from the target's corpus (fuzz/corpus/TARGET, kept between runs, not committed) and its
-# seeds: the default assets, the test data, the XM writer's seed modules, the default kit, the small models
-# and pictures of fuzz/seeds/ and the findings kept with the tests (tests/data/fuzz/TARGET). What it finds
-# that adds coverage is merged into the corpus; every crash, hang (a run longer than the timeout), sanitizer
-# report or memory blow-up is left as a file in fuzz/findings/TARGET. Ends with one line of figures per
-# target; exits 1 when anything was found.
+# seeds: the default assets, the test data, the XM writer's seed modules, the default kit, the small models,
+# pictures and tracker modules of fuzz/seeds/ and the findings kept with the tests (tests/data/fuzz/TARGET).
+# What it finds that adds coverage is merged into the corpus; every crash, hang (a run longer than the
+# timeout), sanitizer report or memory blow-up is left as a file in fuzz/findings/TARGET. Ends with one line
+# of figures per target; exits 1 when anything was found.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(bmp script nfo group object obj xm xm_play image kit font)
+targets=(bmp script nfo group object obj xm xm_play image kit mod s3m it font)
 usage_line() { echo "usage: scripts/fuzz.sh TARGET|all SECONDS [RUNS] | regress  (targets: ${targets[*]})"; }
 usage() { usage_line >&2; exit 2; }
 case "${1:-}" in -h | --help) usage_line; exit 0 ;; esac
@@ -74,6 +75,9 @@ seed_files() {
     xm | xm_play) echo assets/music.xm tests/data/xm-libxmp/*.xm tests/data/xm-libxmp/invalid/* ;;
     image) echo assets/kit-example-logo.png fuzz/seeds/image/* ;;
     kit) echo assets/kit-example.toml ;;
+    mod) echo tests/data/tracker-modules/*.mod fuzz/seeds/mod/* ;;
+    s3m) echo tests/data/tracker-modules/*.s3m fuzz/seeds/s3m/* ;;
+    it) echo tests/data/tracker-modules/*.it fuzz/seeds/it/* ;;
     font) echo /usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf /usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf ;;
   esac
 }
@@ -85,7 +89,7 @@ max_len() {
   case "$1" in
     bmp | nfo | script | group | kit) echo 16384 ;;
     object | obj) echo 32768 ;;
-    xm | xm_play | image) echo 65536 ;;
+    xm | xm_play | image | mod | s3m | it) echo 65536 ;;
     font) echo 400000 ;;
   esac
 }

@@ -298,6 +298,7 @@ ChildRun run_zarn_tool(std::vector<std::string> args, const char* input) {
 TEST(HostileInput, AHugeInputIsRefusedAtLittleCost) {
   const test_support::WorkingFolder folder;
   write_sparse("big.png", "\x89PNG\r\n\x1a\n", 2500000000);
+  write_sparse("big.it", "IMPM", 2500000000);
   kit_file("[scroll]\ngreetings = \"" + std::string(1000000, 'a') + "\"\n");
   struct Cost {
     const char* what;
@@ -309,6 +310,8 @@ TEST(HostileInput, AHugeInputIsRefusedAtLittleCost) {
   const Cost cases[] = {
       {"2.5 GB that starts like a PNG", {"import", "image", "big.png", "--as", "logo", "out.bmp"}, "/dev/null",
        "zarn-tool import image: big.png is larger than 160 MiB, the most a picture file may be\n", 48 << 10},
+      {"2.5 GB that starts like an IT module", {"import", "music", "big.it", "out.xm"}, "/dev/null",
+       "zarn-tool import music: big.it is larger than 256 MiB, the most a module may be\n", 48 << 10},
       {"endless zeros on standard input", {"import", "image", "-", "--as", "logo", "out.bmp"}, "/dev/zero",
        "zarn-tool import image: standard input is larger than 160 MiB, the most a picture file may be\n",
        200 << 10},

@@ -281,7 +281,7 @@ TEST(Kit, AMistakeIsOneLineNamingTheKeyAndItsLine) {
       {"[colours]\ngold = [\"#102030\",\n  \"#12345\"]\n", "line 3, colours.gold: each colour"},
       {"[colours]\nlogo = [\"#ffffff\", \"#000000\"]\n", "line 2, colours.logo: each colour must be at least as bright"},
       {"[music]\n\nfile = \"missing.xm\"\n", "line 3, music.file: cannot read"},
-      {"[music]\nfile = \"junk.xm\"\n", "line 2, music.file: the intro's loader refuses it"},
+      {"[music]\nfile = \"junk.xm\"\n", "line 2, music.file: not a module this import reads"},
       {"[object]\nfile = \"flat.obj\"\n", "line 2, object.file: flat.obj:4: the face has no area"},
       {"[object]\nfile = \"model.stl\"\n", "line 2, object.file: must name"},
       {"[object]\nfile = \"huge.3d\"\n", "line 2, object.file: huge.3d: the intro shows nothing of it: too large"},

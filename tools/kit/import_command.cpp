@@ -1,4 +1,4 @@
-// zarn-tool import image IN --as SLOT OUT.bmp and import object IN.obj OUT.3d.
+// zarn-tool import image IN --as SLOT OUT.bmp, import object IN.obj OUT.3d and import music IN OUT.xm.
 #include "tools/kit/import_command.h"
 
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include "tools/files/input_file.h"
 #include "tools/files/output_file.h"
 #include "tools/kit/imported_file.h"
+#include "tools/module/module_to_xm.h"
 #include "tools/cli/tool_command.h"
 
 namespace tools {
@@ -81,6 +82,24 @@ int object(const ObjectRequest& request) {
   return exit_ok;
 }
 
+struct MusicRequest {
+  std::string in;
+  std::string out;
+};
+
+int music_module(const MusicRequest& request) {
+  std::string failure;
+  const auto file = read_input_file(request.in, module_input, failure);
+  if (!file) return fail("music", failure);
+  const tracker::ModuleImport imported = tracker::import_module(*file);
+  if (!imported.module) return fail("music", cut_for_message(request.in) + ": " + imported.refusal);
+  std::FILE* said = report_stream(request.out);
+  for (const std::string& line : tracker::import_summary(*imported.module)) std::fprintf(said, "%s\n", line.c_str());
+  if (!write_file_bytes(request.out, imported.module->xm, failure)) return fail("music", failure);
+  std::fprintf(said, "%s: written, loads as the intro loads it\n", request.out.c_str());
+  return exit_ok;
+}
+
 void define_image(CLI::App& import, CommandRun& run) {
   CLI::App* command = import.add_subcommand(
       "image", "makes a PNG or JPEG into the 8-bit bitmap of a picture slot: logo, banner, credits or blob");
@@ -118,15 +137,26 @@ void define_object(CLI::App& import, CommandRun& run) {
   run_on_request(*command, run, request, object);
 }
 
+void define_music(CLI::App& import, CommandRun& run) {
+  CLI::App* command = import.add_subcommand(
+      "music", "makes a MOD, S3M or IT module into the XM the intro plays, with a table of what was carried; an "
+      "XM passes unchanged");
+  auto request = std::make_shared<MusicRequest>();
+  command->add_option("IN", request->in, "the module: MOD, S3M, IT or XM")->required();
+  command->add_option("OUT.xm", request->out, "the XM module to write")->required();
+  run_on_request(*command, run, request, music_module);
+}
+
 void define_import(CLI::App& command, CommandRun& run) {
   command.require_subcommand(1);
   define_image(command, run);
   define_object(command, run);
+  define_music(command, run);
 }
 
 }  // namespace
 
-const Command import_command = {"import", "makes a group's own picture or 3D model into a file the intro reads",
+const Command import_command = {"import", "makes a group's own picture, 3D model or module into a file the intro reads",
                                 define_import};
 
 }  // namespace tools

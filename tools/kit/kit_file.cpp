@@ -14,7 +14,6 @@
 #include "base/font_characters.h"
 #include "base/load_result.h"
 #include "engine3d/object_loader.h"
-#include "music/xm_loader.h"
 #include "shell/group_file.h"
 #include "tools/assets/font_check.h"
 #include "shell/nfo_check.h"
@@ -23,6 +22,7 @@
 #include "tools/image/image_import.h"
 #include "tools/kit/kit_keys.h"
 #include "tools/kit/kit_syntax.h"
+#include "tools/module/module_to_xm.h"
 #include "tools/nfo/nfo_text.h"
 #include "tools/object/object_import.h"
 #include "tools/object/object_report.h"
@@ -648,12 +648,14 @@ class KitReader {
     if (!find("music", "file")) return true;
     auto bytes = file_of("music", "file", module_input);
     if (!bytes) return false;
-    // Loaded as the intro loads it: a module the intro refuses would leave the intro silent.
-    base::LoadResult result;
-    const music::OwnedModule module = music::load_module(*bytes, result);
-    if (!module) return fail("music.file", line("music", "file"), "the intro's loader refuses it: " + result.reason);
-    say(progress_, cut_for_message(*text("music", "file")) + ": loads as the intro loads it");
-    recipe.music = std::move(*bytes);
+    // A MOD, S3M or IT becomes an XM here, loaded as the intro loads it: a module the intro refuses would
+    // leave the intro silent.
+    tracker::ModuleImport imported = tracker::import_module(*bytes);
+    if (!imported.module) return fail("music.file", line("music", "file"), imported.refusal);
+    const std::string name = cut_for_message(*text("music", "file"));
+    for (const std::string& said : tracker::import_summary(*imported.module)) say(progress_, name + ": " + said);
+    say(progress_, name + ": loads as the intro loads it");
+    recipe.music = std::move(imported.module->xm);
     return true;
   }
 
