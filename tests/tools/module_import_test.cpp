@@ -42,6 +42,28 @@ music::OwnedModule loaded_xm(const Bytes& xm) {
   return module;
 }
 
+// A broken or hostile file: refused with a reason that starts as given, in one line, or imported into an
+// XM the intro's loader takes, its report saying what it must.
+struct HostileCase {
+  const char* what;
+  Bytes bytes;
+  const char* refusal;  // the start of the reason, or nullptr when it loads
+  const char* finding;  // what the report must say when it loads
+};
+
+void expect_hostile_outcome(const HostileCase& c) {
+  const auto imported = tools::tracker::import_module(c.bytes);
+  if (c.refusal) {
+    EXPECT_FALSE(imported.module) << c.what;
+    EXPECT_EQ(imported.refusal.rfind(c.refusal, 0), 0u) << c.what << ": " << imported.refusal;
+    EXPECT_EQ(imported.refusal.find('\n'), std::string::npos) << c.what;
+    return;
+  }
+  ASSERT_TRUE(imported.module) << c.what << ": " << imported.refusal;
+  EXPECT_TRUE(loaded_xm(imported.module->xm)) << c.what;
+  if (c.finding) EXPECT_NE(imported.module->report.find(c.finding), nullptr) << c.what;
+}
+
 const music::PatternCell& cell_at(const music::Module& module, int pattern, int row, int channel) {
   return music::row_cells(module.patterns[pattern], row, module.channel_count)[channel];
 }
@@ -296,13 +318,7 @@ TEST(ModuleImportMod, BrokenFilesAreRefusedWithAReasonOrReadSafely) {
     return bytes;
   };
   const Bytes plain = mod_with([](Bytes&) {});
-  struct Case {
-    const char* what;
-    Bytes bytes;
-    const char* refusal;  // the start of the reason, or nullptr when it loads
-    const char* finding;  // what the report must say when it loads
-  };
-  const Case cases[] = {
+  const HostileCase cases[] = {
       {"empty", {}, "not a module this import reads", nullptr},
       {"cut before the tag", cut(plain, 1083), "not a module this import reads", nullptr},
       {"no orders", mod_with([](Bytes& b) { b[950] = 0; }), "the song has no orders", nullptr},
@@ -322,20 +338,7 @@ TEST(ModuleImportMod, BrokenFilesAreRefusedWithAReasonOrReadSafely) {
        }),
        nullptr, nullptr},
   };
-  for (const Case& c : cases) {
-    const auto imported = tools::tracker::import_module(c.bytes);
-    if (c.refusal) {
-      EXPECT_FALSE(imported.module) << c.what;
-      EXPECT_EQ(imported.refusal.rfind(c.refusal, 0), 0u) << c.what << ": " << imported.refusal;
-      EXPECT_EQ(imported.refusal.find('\n'), std::string::npos) << c.what;
-      continue;
-    }
-    ASSERT_TRUE(imported.module) << c.what << ": " << imported.refusal;
-    EXPECT_TRUE(loaded_xm(imported.module->xm)) << c.what;
-    if (c.finding) {
-      EXPECT_NE(imported.module->report.find(c.finding), nullptr) << c.what;
-    }
-  }
+  for (const HostileCase& c : cases) expect_hostile_outcome(c);
 }
 
 // Every prefix of a real module is read without a fault: the sanitizer run watches the reads.
@@ -612,13 +615,7 @@ TEST(ModuleImportS3m, BrokenFilesAreRefusedWithAReasonOrReadSafely) {
     change(s3m.bytes);
     return s3m.bytes;
   };
-  struct Case {
-    const char* what;
-    Bytes bytes;
-    const char* refusal;  // the start of the reason, or nullptr when it loads
-    const char* finding;  // what the report must say when it loads
-  };
-  const Case cases[] = {
+  const HostileCase cases[] = {
       {"no channel plays samples", s3m_with([](Bytes& b) { std::fill(&b[0x40], &b[0x60], 255); }),
        "no channel plays samples", nullptr},
       {"the song ends before its first order", s3m_with([](Bytes& b) { b[0x60] = 255; }), "the song has no orders",
@@ -649,19 +646,7 @@ TEST(ModuleImportS3m, BrokenFilesAreRefusedWithAReasonOrReadSafely) {
        s3m_with([](Bytes& b) { std::fill_n(&b[S3mFile::instrument_at + 0x10], 4, 0xFF); }), nullptr,
        "sample of more than 16777216 frames"},
   };
-  for (const Case& c : cases) {
-    const auto imported = tools::tracker::import_module(c.bytes);
-    if (c.refusal) {
-      EXPECT_FALSE(imported.module) << c.what;
-      EXPECT_EQ(imported.refusal.rfind(c.refusal, 0), 0u) << c.what << ": " << imported.refusal;
-      continue;
-    }
-    ASSERT_TRUE(imported.module) << c.what << ": " << imported.refusal;
-    EXPECT_TRUE(loaded_xm(imported.module->xm)) << c.what;
-    if (c.finding) {
-      EXPECT_NE(imported.module->report.find(c.finding), nullptr) << c.what;
-    }
-  }
+  for (const HostileCase& c : cases) expect_hostile_outcome(c);
 }
 
 // A stereo 16-bit sample is mixed to one channel, and the report says so.
@@ -1080,13 +1065,7 @@ TEST(ModuleImportIt, BrokenFilesAreRefusedWithAReasonOrReadSafely) {
     change(it.bytes);
     return it.bytes;
   };
-  struct Case {
-    const char* what;
-    Bytes bytes;
-    const char* refusal;  // the start of the reason, or nullptr when it loads
-    const char* finding;  // what the report must say when it loads
-  };
-  const Case cases[] = {
+  const HostileCase cases[] = {
       {"the song ends before its first order", it_with([](Bytes& b) { b[0xC0] = 255; }), "the song has no orders",
        nullptr},
       {"no orders at all", it_with([](Bytes& b) { b[0x20] = b[0x21] = 0; }), "the song has no orders", nullptr},
@@ -1104,19 +1083,7 @@ TEST(ModuleImportIt, BrokenFilesAreRefusedWithAReasonOrReadSafely) {
        nullptr, "more than 128 instruments"},
       {"cut inside the pattern", it_with([](Bytes& b) { b.resize(ItFile::patterns_at + 12); }), nullptr, nullptr},
   };
-  for (const Case& c : cases) {
-    const auto imported = tools::tracker::import_module(c.bytes);
-    if (c.refusal) {
-      EXPECT_FALSE(imported.module) << c.what;
-      EXPECT_EQ(imported.refusal.rfind(c.refusal, 0), 0u) << c.what << ": " << imported.refusal;
-      continue;
-    }
-    ASSERT_TRUE(imported.module) << c.what << ": " << imported.refusal;
-    EXPECT_TRUE(loaded_xm(imported.module->xm)) << c.what;
-    if (c.finding) {
-      EXPECT_NE(imported.module->report.find(c.finding), nullptr) << c.what;
-    }
-  }
+  for (const HostileCase& c : cases) expect_hostile_outcome(c);
 }
 
 // Every prefix of a real module is read without a fault: the sanitizer run watches the reads.
