@@ -153,14 +153,15 @@ std::string vertex_pair(const CutModel& cut, const MeshEdge& edge) {
   return "vertices " + std::to_string(cut.obj_vertex[edge.low]) + " and " + std::to_string(cut.obj_vertex[edge.high]);
 }
 
+// The face of each open edge, by its two vertices, smaller first.
+using FaceOfEdge = std::map<std::pair<int, int>, int>;
+
 // Every face that uses one of the loop's edges.
-std::vector<int> faces_around(const std::vector<int>& loop, const std::vector<MeshEdge>& open) {
-  std::map<std::pair<int, int>, int> face_of_edge;
-  for (const MeshEdge& edge : open) face_of_edge[{edge.low, edge.high}] = edge.faces.front();
+std::vector<int> faces_around(const std::vector<int>& loop, const FaceOfEdge& face_of_edge) {
   std::vector<int> faces;
   for (std::size_t k = 0; k < loop.size(); ++k) {
     const int a = loop[k], b = loop[(k + 1) % loop.size()];
-    faces.push_back(face_of_edge[{std::min(a, b), std::max(a, b)}]);
+    faces.push_back(face_of_edge.at({std::min(a, b), std::max(a, b)}));
   }
   return faces;
 }
@@ -168,12 +169,14 @@ std::vector<int> faces_around(const std::vector<int>& loop, const std::vector<Me
 // The lines that name the holes: each simple loop with its vertices and the faces around it, then the
 // open edges that form no simple loop, one by one.
 std::vector<std::string> hole_lines(const CutModel& cut, const std::vector<MeshEdge>& open, const Holes& holes) {
+  FaceOfEdge face_of_edge;
+  for (const MeshEdge& edge : open) face_of_edge[{edge.low, edge.high}] = edge.faces.front();
   std::vector<std::string> lines;
   for (const std::vector<int>& loop : holes.loops) {
     std::string vertices;
     for (int v : loop) vertices += (vertices.empty() ? "" : ", ") + std::to_string(cut.obj_vertex[v]);
     lines.push_back("hole of " + std::to_string(loop.size()) + " edges around vertices " + vertices + " (faces on " +
-                    lines_of(cut, faces_around(loop, open)) + ")");
+                    lines_of(cut, faces_around(loop, face_of_edge)) + ")");
   }
   std::map<int, bool> in_loop;
   for (const std::vector<int>& loop : holes.loops) {
