@@ -236,8 +236,7 @@ FileCheck check_group(shell::GroupFile& group) {
   return check;
 }
 
-FileCheck check_nfo(const shell::GroupFile& group) {
-  const shell::NfoCheckResult result = shell::check_nfo_files(group.nfo_files);
+FileCheck check_nfo(const shell::GroupFile& group, const shell::NfoCheckResult& result) {
   const shell::VerdictText text = shell::verdict_text(result.verdict, group);
   const std::string verdict = std::string("shows \"") + text.verdict + "\"";
   if (result.verdict == shell::nfo_verdict_missing) {
@@ -284,11 +283,7 @@ void print_table(const std::vector<FileCheck>& checks) {
 }
 
 // The words the viewer reads: the window's title and the NFO screen's lines for the verdict the folder gets.
-std::vector<std::string> intro_words(const std::string& dir) {
-  const InFolder folder(dir);
-  if (!folder.entered()) return {};
-  const shell::GroupFile group = shell::read_group_file().group;
-  const shell::NfoVerdict verdict = shell::check_nfo_files(group.nfo_files).verdict;
+std::vector<std::string> intro_words(const shell::GroupFile& group, shell::NfoVerdict verdict) {
   const shell::VerdictText text = shell::verdict_text(verdict, group);
   return {"window title  " + group.window_title(),
           "NFO screen    " + group.nfo_screen_line(shell::NfoScreenLine::checking),
@@ -304,14 +299,15 @@ int check(const std::string& dir) {
     return exit_failure;
   }
   std::string cannot_enter;
-  const std::vector<FileCheck> checks = check_folder(dir, &cannot_enter);
+  std::vector<std::string> said;
+  const std::vector<FileCheck> checks = check_folder(dir, &cannot_enter, &said);
   if (checks.empty()) {
     std::fprintf(stderr, "zarn-tool check: %s\n", cannot_enter.c_str());
     return exit_failure;
   }
   print_table(checks);
   std::printf("what the intro says:\n");
-  for (const std::string& line : intro_words(dir)) std::printf("  %s\n", line.c_str());
+  for (const std::string& line : said) std::printf("  %s\n", line.c_str());
   const auto runs = [](const FileCheck& c) {
     return c.outcome == FileOutcome::as_intended || c.outcome == FileOutcome::warns;
   };
@@ -331,7 +327,8 @@ void define_check(CLI::App& command, CommandRun& run) {
 
 }  // namespace
 
-std::vector<FileCheck> check_folder(const std::string& dir, std::string* cannot_enter) {
+std::vector<FileCheck> check_folder(const std::string& dir, std::string* cannot_enter,
+                                    std::vector<std::string>* intro_says) {
   // The checks run from inside the folder: the intro opens its files by bare name from where it starts.
   const InFolder folder(dir);
   if (!folder.entered()) {
@@ -340,6 +337,8 @@ std::vector<FileCheck> check_folder(const std::string& dir, std::string* cannot_
   }
   shell::GroupFile group;
   FileCheck group_check = check_group(group);
+  const shell::NfoCheckResult nfo = shell::check_nfo_files(group.nfo_files);
+  if (intro_says) *intro_says = intro_words(group, nfo.verdict);
   return {std::move(group_check),
           check_script(),
           check_music(),
@@ -350,7 +349,7 @@ std::vector<FileCheck> check_folder(const std::string& dir, std::string* cannot_
           check_shaded(base::banner_file_name, banner_area, "NFO screen's banner"),
           check_credits(),
           check_object(),
-          check_nfo(group)};
+          check_nfo(group, nfo)};
 }
 
 const Command check_command = {"check", "reads every file of a folder as the intro does and says what it will do",

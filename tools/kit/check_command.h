@@ -27,7 +27,9 @@ struct FileCheck {
 
 // Checks every file of the folder `dir`, in the order start-up reads them; the NFO screen's file last. None
 // when the folder cannot be entered, and then `cannot_enter`, if given, says why in one line.
-std::vector<FileCheck> check_folder(const std::string& dir, std::string* cannot_enter = nullptr);
+// `intro_says`, if given, gets the window title and the NFO screen's lines the intro shows, a line each.
+std::vector<FileCheck> check_folder(const std::string& dir, std::string* cannot_enter = nullptr,
+                                    std::vector<std::string>* intro_says = nullptr);
 
 extern const Command check_command;
 
