@@ -27,13 +27,17 @@ stamp=$(git log -1 --format=%ct 2>/dev/null || echo 0)
 # group file. A group file the intro would set aside stops the packing (zarn-tool says why).
 group_name=ZARN file_name=zarn nfo_name=ZARN.NFO music_credit="" music_licence=""
 if [ -e "$asset_dir/group.txt" ]; then
-  tool=${ZARN_TOOL:-build/release/zarn-tool}
-  group_value() { "$tool" group "$asset_dir" "$1"; }
-  group_name=$(group_value name)
-  file_name=$(group_value file_name)
-  nfo_name=$(group_value nfo_files | cut -d, -f1)
-  music_credit=$(group_value music_credit)
-  music_licence=$(group_value music_licence)
+  listing=$("${ZARN_TOOL:-build/release/zarn-tool}" group "$asset_dir")
+  while IFS= read -r line; do
+    value=${line#* = }
+    case ${line%% = *} in
+      name) group_name=$value ;;
+      file_name) file_name=$value ;;
+      nfo_files) nfo_name=${value%%,*} ;;
+      music_credit) music_credit=$value ;;
+      music_licence) music_licence=$value ;;
+    esac
+  done <<<"$listing"
 fi
 program_name=$file_name
 [ "$platform" = win32 ] && program_name=$file_name.exe
